@@ -1,0 +1,307 @@
+#include "browser/frm_browser.h"
+
+#include "app/app.h"
+#include "browser/captions.h"
+#include "browser/progress.h"
+#include "homepage/frm_home_page_addy.h"
+#include "info/frm_about.h"
+#include "info/frm_credits.h"
+#include "platform/attempt.h"
+#include "platform/twips.h"
+#include "search/frm_search.h"
+#include "source/frm_source.h"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/stylecontext.h>
+
+namespace tarnwick {
+
+frmBrowser::frmBrowser(App& app) : Form(app), brwWebBrowser(app.make_web_control()) {
+  set_position(Gtk::WIN_POS_CENTER);
+  set_default_size(TwipsToPixels(9675), TwipsToPixels(6570));
+  set_icon_name("web-browser");
+
+  BuildMenus();
+  BuildToolbar();
+  BuildAddressStrip();
+  BuildStatusStrip();
+
+  Gtk::Widget& page = brwWebBrowser->widget();
+  page.set_hexpand(true);
+  page.set_vexpand(true);
+  page.get_accessible()->set_name("Page");
+  pageArea.pack_start(page, Gtk::PACK_EXPAND_WIDGET);
+  pageArea.pack_start(FrameFavorites, Gtk::PACK_SHRINK);
+
+  layout.pack_start(menuBar, Gtk::PACK_SHRINK);
+  layout.pack_start(tbToolBar, Gtk::PACK_SHRINK);
+  layout.pack_start(picAddress, Gtk::PACK_SHRINK);
+  layout.pack_start(pageArea, Gtk::PACK_EXPAND_WIDGET);
+  layout.pack_start(Frame1, Gtk::PACK_SHRINK);
+  add(layout);
+  layout.show_all();
+  // The page comes first in the tab order, then the address box.
+  layout.set_focus_chain({&pageArea, &picAddress, &tbToolBar, &menuBar});
+
+  FrameFavorites.cmdFavsClose.signal_clicked().connect([this] { cmdFavsClose_Click(); });
+  FrameFavorites.List1.Click.connect([this] { List1_Click(); });
+  FrameFavorites.List1.DblClick.connect([this] { List1_DblClick(); });
+  FrameFavorites.List2.DblClick.connect([this] { List2_DblClick(); });
+
+  ConnectWebControl();
+  timTimer.Tick.connect([this] { timTimer_Timer(); });
+}
+
+frmBrowser::~frmBrowser() {
+  timTimer.Enabled = false;
+  brwWebBrowser.reset();  // its events must not reach a window part-destroyed
+}
+
+void frmBrowser::BuildMenus() {
+  const auto item = [](Gtk::Menu& menu, Gtk::MenuItem& entry, auto handler) {
+    menu.append(entry);
+    entry.signal_activate().connect(handler);
+  };
+  item(fileMenu_, mnuClose, [this] { mnuClose_Click(); });
+  item(favoritesMenu_, mnuAddToFavorites, [this] { mnuAddToFavorites_Click(); });
+  item(favoritesMenu_, mnuViewFavorites, [this] { mnuViewFavorites_Click(); });
+  item(favoritesMenu_, mnuDeleteFavorite, [this] { mnuDeleteFavorite_Click(); });
+  item(optionsMenu_, mnuSearch, [this] { mnuSearch_Click(); });
+  item(optionsMenu_, mnuSetHomePage, [this] { mnuSetHomePage_Click(); });
+  item(optionsMenu_, mnuSource, [this] { mnuSource_Click(); });
+  item(aboutMenu_, mnuHelp, [this] { mnuHelp_Click(); });
+  item(aboutMenu_, mnuCredits, [this] { mnuCredits_Click(); });
+  item(aboutMenu_, mnuTarnwickInfo, [this] { mnuTarnwickInfo_Click(); });
+  mnuFile.set_submenu(fileMenu_);
+  mnuFavorites.set_submenu(favoritesMenu_);
+  mnuOptions.set_submenu(optionsMenu_);
+  mnuAbout.set_submenu(aboutMenu_);
+  for (Gtk::MenuItem* top : {&mnuFile, &mnuFavorites, &mnuOptions, &mnuAbout}) menuBar.append(*top);
+}
+
+void frmBrowser::BuildToolbar() {
+  struct Button { const char* key; const char* icon; };
+  static constexpr Button kButtons[] = {
+      {"Back", "go-previous"},  {"Forward", "go-next"}, {"Stop", "process-stop"},
+      {"Refresh", "view-refresh"}, {"Home", "go-home"}, {"Search", "system-search"}};
+  tbToolBar.set_toolbar_style(Gtk::TOOLBAR_ICONS);
+  tbToolBar.set_icon_size(Gtk::ICON_SIZE_LARGE_TOOLBAR);  // 24 x 24
+  for (const Button& b : kButtons) {
+    auto* button = Gtk::make_managed<Gtk::ToolButton>(b.key);
+    button->set_icon_name(b.icon);
+    button->set_tooltip_text(b.key);
+    button->set_name(b.key);
+    const std::string key = b.key;
+    button->signal_clicked().connect([this, key] { tbToolBar_ButtonClick(key); });
+    tbToolBar.append(*button);
+  }
+}
+
+void frmBrowser::BuildAddressStrip() {
+  lblAddress.set_text_with_mnemonic("_Address:");
+  lblAddress.set_mnemonic_widget(*cboAddress.get_entry());
+  lblAddress.set_halign(Gtk::ALIGN_START);
+  lblAddress.set_xalign(0.0f);
+  lblAddress.set_valign(Gtk::ALIGN_END);
+  lblAddress.set_size_request(TwipsToPixels(lblAddressRect.Width), TwipsToPixels(lblAddressRect.Height));
+  lblAddress.set_margin_start(TwipsToPixels(lblAddressRect.Left));
+  lblAddress.set_margin_top(TwipsToPixels(lblAddressRect.Top));
+  cboAddress.set_hexpand(true);
+  picAddress.set_margin_end(TwipsToPixels(45));
+  picAddress.set_margin_bottom(TwipsToPixels(60));
+  cboAddress.get_entry()->get_accessible()->set_name("Address:");
+  picAddress.attach(lblAddress, 0, 0);
+  picAddress.attach(cboAddress, 0, 1);
+  PlaceAddressBox();
+
+  cboAddress.signal_changed().connect([this] {
+    // "changed" also fires on every typed character; only a choice from the
+    // list has an active row.
+    if (cboAddress.get_active_row_number() >= 0) cboAddress_Click();
+  });
+  cboAddress.get_entry()->signal_key_press_event().connect([this](GdkEventKey* e) {
+    int16_t key = 0;
+    if (e->keyval == GDK_KEY_Return || e->keyval == GDK_KEY_KP_Enter || e->keyval == GDK_KEY_ISO_Enter) key = 13;
+    else key = static_cast<int16_t>(gdk_keyval_to_unicode(e->keyval) & 0x7FFF);
+    if (key != 0) cboAddress_KeyPress(key);
+    return false;  // every key reaches the box as usual
+  }, false);
+}
+
+void frmBrowser::PlaceAddressBox() {
+  // The box sits under the label; its offsets are margins in the strip.
+  cboAddress.set_margin_start(TwipsToPixels(cboAddressRect.Left));
+  cboAddress.set_margin_top(TwipsToPixels(cboAddressRect.Top - (lblAddressRect.Top + lblAddressRect.Height)));
+}
+
+void frmBrowser::BuildStatusStrip() {
+  static const char* kCss = ".tarnwick-status { background-color: #C0C0C0; color: #000000; }";
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(kCss);
+  Frame1.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  lbBrowserCaption.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  Frame1.get_style_context()->add_class("tarnwick-status");
+  Frame1.set_size_request(-1, TwipsToPixels(375));
+  Frame1.set_border_width(TwipsToPixels(120) / 2);
+  Frame1.set_spacing(TwipsToPixels(120));
+  lbBrowserCaption.set_halign(Gtk::ALIGN_START);
+  lbBrowserCaption.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+  lbBrowserCaption.set_single_line_mode(true);
+  lbBrowserCaption.get_accessible()->set_name("Status");
+  ProgressBar1.set_size_request(TwipsToPixels(5655), -1);
+  ProgressBar1.set_valign(Gtk::ALIGN_CENTER);
+  ProgressBar1.get_accessible()->set_name("Progress");
+  Frame1.pack_start(lbBrowserCaption, Gtk::PACK_EXPAND_WIDGET);
+  Frame1.pack_end(ProgressBar1, Gtk::PACK_SHRINK);
+}
+
+void frmBrowser::ConnectWebControl() {
+  brwWebBrowser->StatusTextChange.connect([this](const std::string& t) { brwWebBrowser_StatusTextChange(t); });
+  brwWebBrowser->ProgressChange.connect([this](int32_t p, int32_t m) { brwWebBrowser_ProgressChange(p, m); });
+  brwWebBrowser->DownloadBegin.connect([this] { brwWebBrowser_DownloadBegin(); });
+  brwWebBrowser->DownloadComplete.connect([this] { brwWebBrowser_DownloadComplete(); });
+  brwWebBrowser->NavigateComplete2.connect([this](const std::string& a) { brwWebBrowser_NavigateComplete2(a); });
+}
+
+void frmBrowser::Load() {
+  Attempt([&] { maximize(); show(); });
+  Attempt([&] { tbToolBar.queue_draw(); });
+  Attempt([&] {
+    cboAddressRect.Left = 50;
+    cboAddressRect.Top = lblAddressRect.Top + lblAddressRect.Height + 15;
+    PlaceAddressBox();
+  });
+  Attempt([&] { FrameFavorites.hide(); });
+  Attempt([&] { brwWebBrowser->Navigate(HomePageAddress()); });
+}
+
+std::string frmBrowser::HomePageAddress() {
+  return app.windows.get<frmHomePageAddy>().txtHomePageAddy.get_text();
+}
+
+void frmBrowser::SetCaption(const std::string& text) {
+  if (get_title() != text) set_title(text);
+}
+
+// ---- Address box and toolbar ----
+
+void frmBrowser::cboAddress_Click() {
+  if (SkipAddressNavigate) return;
+  timTimer.Enabled = true;
+  brwWebBrowser->Navigate(cboAddress.get_entry()->get_text());
+}
+
+void frmBrowser::cboAddress_KeyPress(int16_t& keyAscii) {
+  if (keyAscii == 13) Attempt([&] { cboAddress_Click(); });
+}
+
+void frmBrowser::tbToolBar_ButtonClick(const std::string& key) {
+  Attempt([&] { timTimer.Enabled = true; });
+  Attempt([&] {
+    if (key == "Back") brwWebBrowser->GoBack();
+    else if (key == "Forward") brwWebBrowser->GoForward();
+    else if (key == "Refresh") brwWebBrowser->Refresh();
+    else if (key == "Home") brwWebBrowser->Navigate(HomePageAddress());
+    else if (key == "Search") app.windows.show<frmSearch>();
+    else if (key == "Stop") {
+      timTimer.Enabled = false;
+      brwWebBrowser->Stop();
+    }
+  });
+}
+
+void frmBrowser::UpdateAddressHistory() {
+  SetCaption(brwWebBrowser->LocationName());
+  const std::string url = brwWebBrowser->LocationURL();
+  auto model = cboAddress.get_model();
+  int match = -1;
+  int index = 0;
+  for (const auto& row : model->children()) {
+    Glib::ustring text;
+    row.get_value(0, text);
+    if (text.raw() == url) { match = index; break; }
+    ++index;
+  }
+  SkipAddressNavigate = true;
+  if (match >= 0) cboAddress.remove_text(match);
+  cboAddress.prepend(url);
+  while (static_cast<int>(model->children().size()) > kHistoryLength) cboAddress.remove_text(kHistoryLength);
+  cboAddress.set_active(0);
+  SkipAddressNavigate = false;
+}
+
+void frmBrowser::FocusAddressBox() {
+  Gtk::Entry* entry = cboAddress.get_entry();
+  entry->grab_focus();
+  entry->select_region(0, -1);
+}
+
+bool frmBrowser::on_key_press_event(GdkEventKey* e) {
+  const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
+  const bool ctrl = mods == GDK_CONTROL_MASK, alt = mods == GDK_MOD1_MASK, none = mods == 0;
+  const guint key = gdk_keyval_to_lower(e->keyval);
+  if ((ctrl && key == GDK_KEY_l) || (none && key == GDK_KEY_F6)) { FocusAddressBox(); return true; }
+  if ((ctrl && key == GDK_KEY_r) || (none && key == GDK_KEY_F5)) { tbToolBar_ButtonClick("Refresh"); return true; }
+  if (alt && key == GDK_KEY_Left) { tbToolBar_ButtonClick("Back"); return true; }
+  if (alt && key == GDK_KEY_Right) { tbToolBar_ButtonClick("Forward"); return true; }
+  if (alt && key == GDK_KEY_Home) { tbToolBar_ButtonClick("Home"); return true; }
+  if (none && key == GDK_KEY_Escape && brwWebBrowser->Busy()) { tbToolBar_ButtonClick("Stop"); return true; }
+  return Form::on_key_press_event(e);
+}
+
+// ---- The web control's events ----
+
+void frmBrowser::brwWebBrowser_StatusTextChange(const std::string& text) { lbBrowserCaption.set_text(text); }
+
+void frmBrowser::brwWebBrowser_ProgressChange(int32_t progress, int32_t progress_max) {
+  if (const auto value = ProgressBarValue(progress, progress_max)) ProgressBar1.SetValue(*value);
+}
+
+void frmBrowser::brwWebBrowser_DownloadBegin() { ProgressBar1.show(); }
+
+void frmBrowser::brwWebBrowser_DownloadComplete() {
+  ProgressBar1.SetValue(100.0f);
+  ProgressBar1.hide();
+}
+
+void frmBrowser::brwWebBrowser_NavigateComplete2(const std::string&) {
+  cboAddress.get_entry()->set_text(brwWebBrowser->LocationURL());
+  UpdateAddressHistory();
+  SetCaption(CaptionBanner + brwWebBrowser->LocationName());
+}
+
+void frmBrowser::timTimer_Timer() {
+  if (brwWebBrowser->Busy()) {
+    SetCaption(CaptionBusy + brwWebBrowser->LocationName());
+    return;
+  }
+  timTimer.Enabled = false;
+  SetCaption(CaptionBanner + brwWebBrowser->LocationName());
+}
+
+// ---- Menu commands ----
+
+void frmBrowser::mnuSearch_Click() { app.windows.show<frmSearch>(); }
+void frmBrowser::mnuSetHomePage_Click() { app.windows.show<frmHomePageAddy>(); }
+void frmBrowser::mnuSource_Click() { app.windows.show<frmSource>(); }
+void frmBrowser::mnuCredits_Click() { app.windows.show<frmCredits>(); }
+void frmBrowser::mnuTarnwickInfo_Click() { app.windows.show<frmAbout>(); }
+void frmBrowser::mnuClose_Click() { Shutdown(); }
+
+bool frmBrowser::on_delete_event(GdkEventAny*) {
+  Shutdown();
+  return true;
+}
+
+void frmBrowser::Shutdown() {
+  if (shutting_down_) return;
+  shutting_down_ = true;
+  timTimer.Enabled = false;
+  app.windows.unload<frmBrowser>();
+  app.windows.unload<frmHomePageAddy>();
+  app.windows.unload<frmAbout>();
+  app.end_program();
+}
+
+}  // namespace tarnwick

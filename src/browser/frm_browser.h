@@ -1,0 +1,122 @@
+#pragma once
+#include "app/form.h"
+#include "favorites/favorites_panel.h"
+#include "platform/progress_bar.h"
+#include "platform/timer.h"
+#include "platform/web_control.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/toolbar.h>
+#include <gtkmm/toolbutton.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+// Position and size of a control on its parent, in twips.
+struct TwipsRect {
+  int Left, Top, Width, Height;
+};
+
+// The main window: the web control with its toolbar, address box, status
+// strip, favorites panel and menus.
+class frmBrowser : public Form {
+ public:
+  explicit frmBrowser(App& app);
+  ~frmBrowser() override;
+
+  void Load() override;
+
+  // Address box and toolbar.
+  void cboAddress_Click();
+  void cboAddress_KeyPress(int16_t& keyAscii);
+  void tbToolBar_ButtonClick(const std::string& key);
+  void UpdateAddressHistory();
+
+  // The web control's events and the busy timer.
+  void brwWebBrowser_StatusTextChange(const std::string& text);
+  void brwWebBrowser_ProgressChange(int32_t progress, int32_t progress_max);
+  void brwWebBrowser_DownloadBegin();
+  void brwWebBrowser_DownloadComplete();
+  void brwWebBrowser_NavigateComplete2(const std::string& address);
+  void timTimer_Timer();
+
+  // Favorites menu and panel.
+  void mnuAddToFavorites_Click();
+  void mnuViewFavorites_Click();
+  void mnuDeleteFavorite_Click();
+  void List1_Click();
+  void List1_DblClick();
+  void List2_DblClick();
+  void cmdFavsClose_Click();
+
+  // Menu commands that open other windows, Help, and the shutdown.
+  void mnuSearch_Click();
+  void mnuSetHomePage_Click();
+  void mnuSource_Click();
+  void mnuCredits_Click();
+  void mnuTarnwickInfo_Click();
+  void mnuHelp_Click();
+  void mnuClose_Click();
+  void Shutdown();
+
+  // The home page: the text of the home page dialog's txtHomePageAddy,
+  // creating the dialog hidden (which reads the stored page) when absent.
+  std::string HomePageAddress();
+
+  // The caption, set only when its text changes.
+  void SetCaption(const std::string& text);
+
+  // Address history: at most this many addresses, newest first.
+  static constexpr int kHistoryLength = 50;
+
+  std::unique_ptr<WebControl> brwWebBrowser;
+  Timer timTimer{5};
+
+  Gtk::Box layout{Gtk::ORIENTATION_VERTICAL};
+  Gtk::MenuBar menuBar;
+  Gtk::MenuItem mnuFile{"File"}, mnuClose{"Close"};
+  Gtk::MenuItem mnuFavorites{"Favorites"}, mnuAddToFavorites{"Add to Favorites"},
+      mnuViewFavorites{"View Favorites"}, mnuDeleteFavorite{"Delete Favorite"};
+  Gtk::MenuItem mnuOptions{"Options"}, mnuSearch{"Search The Net"}, mnuSetHomePage{"Set Home Page"},
+      mnuSource{"View Source"};
+  Gtk::MenuItem mnuAbout{"About"}, mnuHelp{"Help"}, mnuCredits{"Credits"}, mnuTarnwickInfo{"Tarnwick Info"};
+  Gtk::Toolbar tbToolBar;
+  Gtk::Grid picAddress;
+  Gtk::Label lblAddress;
+  Gtk::ComboBoxText cboAddress{true};
+  TwipsRect lblAddressRect{45, 60, 3075, 255};
+  TwipsRect cboAddressRect{45, 300, 11835, 315};
+  Gtk::Box pageArea{Gtk::ORIENTATION_HORIZONTAL};
+  FavoritesPanel FrameFavorites;
+  Gtk::Box Frame1{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Label lbBrowserCaption;
+  ProgressBar ProgressBar1;
+
+ protected:
+  bool on_delete_event(GdkEventAny* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildAddressStrip();
+  void BuildStatusStrip();
+  void PlaceAddressBox();
+  void ConnectWebControl();
+  void FocusAddressBox();
+
+  Gtk::Menu fileMenu_, favoritesMenu_, optionsMenu_, aboutMenu_;
+  bool SkipAddressNavigate = false;
+  bool shutting_down_ = false;
+};
+
+}  // namespace tarnwick

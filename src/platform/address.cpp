@@ -1,0 +1,77 @@
+#include "platform/address.h"
+
+#include <glib.h>
+
+#include <array>
+#include <memory>
+
+namespace tarnwick {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The scheme of "scheme:..." in lower case, or empty when the text has none.
+std::string SchemeOf(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  if (!g_ascii_isalpha(text[0])) return {};
+  std::string scheme;
+  for (char c : text.substr(0, colon)) {
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+    scheme += g_ascii_tolower(c);
+  }
+  return scheme;
+}
+
+bool HasOpaqueScheme(const std::string& scheme) {
+  static constexpr std::array<std::string_view, 6> kSchemes = {
+      "mailto", "about", "data", "javascript", "view-source", "blob"};
+  for (auto s : kSchemes)
+    if (scheme == s) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsMailAddress(std::string_view address) { return SchemeOf(Trim(address)) == "mailto"; }
+
+std::string AddressFromText(std::string_view typed) {
+  const std::string text(Trim(typed));
+  if (text.empty()) return "about:blank";
+
+  if (text[0] == '/' || text[0] == '~') {
+    std::string path = text;
+    if (text[0] == '~' && (text.size() == 1 || text[1] == '/')) path = g_get_home_dir() + text.substr(1);
+    std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr), g_free);
+    if (uri) return uri.get();
+    return text;
+  }
+
+  const std::string scheme = SchemeOf(text);
+  // "localhost:8080/x" has a scheme only in form; "http://" must follow one.
+  if (!scheme.empty() && (text.compare(scheme.size(), 3, "://") == 0 || HasOpaqueScheme(scheme)))
+    return text;
+
+  const std::string candidate = "http://" + text;
+  GUri* uri = g_uri_parse(candidate.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
+  if (!uri) return candidate;
+  std::string result = candidate;
+  const char* host = g_uri_get_host(uri);
+  if (host && *host && std::string_view(host).find(" ") == std::string_view::npos) {
+    GUri* whole = uri;
+    if (!*g_uri_get_path(uri))  // a bare host opens its root page
+      whole = g_uri_build(g_uri_get_flags(uri), g_uri_get_scheme(uri), g_uri_get_userinfo(uri), host,
+                          g_uri_get_port(uri), "/", g_uri_get_query(uri), g_uri_get_fragment(uri));
+    std::unique_ptr<char, decltype(&g_free)> printed(g_uri_to_string(whole), g_free);
+    result = printed.get();
+    if (whole != uri) g_uri_unref(whole);
+  }
+  g_uri_unref(uri);
+  return result;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// Turns text typed as an address into one the engine can open, as desktop
+// browsers do: surrounding spaces are ignored, empty text is about:blank, a
+// path (/... or ~/...) is a file: address, text with a scheme stays as it
+// is, anything else is taken as a host and gets http://.
+std::string AddressFromText(std::string_view text);
+
+// True for a mailto: address (scheme compared without regard to case).
+bool IsMailAddress(std::string_view address);
+
+}  // namespace tarnwick

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/web_control.h"
+
+#include <gtkmm/label.h>
+
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// A web control for tests of the windows: records every call and lets the
+// test set what the control reports and raise its events.
+class FakeWebControl : public WebControl {
+ public:
+  FakeWebControl();
+
+  void Navigate(const std::string& address) override;
+  bool GoBack() override;
+  bool GoForward() override;
+  void Refresh() override;
+  void Stop() override;
+  std::string LocationURL() const override { return url; }
+  std::string LocationName() const override { return title; }
+  bool Busy() const override { return busy; }
+  void SetWidth(float twips) override { width = twips; }
+  float Width() const override { return width; }
+  Gtk::Widget& widget() override { return view_; }
+
+  // Every call in order: "Navigate:<address>", "GoBack", "GoForward",
+  // "Refresh", "Stop".
+  std::vector<std::string> calls;
+  std::vector<std::string> navigations() const;
+
+  // What the control reports.
+  std::string url;
+  std::string title;
+  bool busy = false;
+  float width = 11880.0f;
+  bool can_go_back = false;
+  bool can_go_forward = false;
+
+ private:
+  Gtk::Label view_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,21 @@
+#include "platform/gtk_message_boxes.h"
+
+#include <gtkmm.h>
+
+namespace tarnwick {
+
+MsgAnswer GtkMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,
+                               const std::string& title) {
+  Gtk::MessageDialog dialog(text, false,
+                            icon == MsgIcon::Warning ? Gtk::MESSAGE_WARNING : Gtk::MESSAGE_INFO,
+                            buttons == MsgButtons::YesNo ? Gtk::BUTTONS_YES_NO : Gtk::BUTTONS_OK,
+                            true);
+  dialog.set_title(title);
+  dialog.set_position(Gtk::WIN_POS_CENTER);
+  dialog.set_keep_above(true);
+  const int response = dialog.run();
+  if (buttons == MsgButtons::OK) return MsgAnswer::OK;
+  return response == Gtk::RESPONSE_YES ? MsgAnswer::Yes : MsgAnswer::No;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,54 @@
+#include "platform/list_box.h"
+
+namespace tarnwick {
+
+ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
+  view_.append_column("", columns_.text);
+  view_.set_headers_visible(false);
+  view_.set_activate_on_single_click(false);
+  view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
+  set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  set_shadow_type(Gtk::SHADOW_IN);
+  add(view_);
+  view_.signal_row_activated().connect([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { DblClick.emit(); });
+  view_.signal_button_release_event().connect([this](GdkEventButton* e) {
+    if (e->button == 1) Click.emit();
+    return false;
+  }, false);
+}
+
+void ListBox::Clear() { store_->clear(); }
+
+void ListBox::AddItem(const std::string& text) { (*store_->append())[columns_.text] = text; }
+
+int ListBox::ListCount() const { return static_cast<int>(store_->children().size()); }
+
+Gtk::TreeModel::iterator ListBox::At(int index) const {
+  if (index < 0 || index >= ListCount()) return {};
+  return store_->children()[static_cast<unsigned>(index)];
+}
+
+std::string ListBox::List(int index) const {
+  auto it = At(index);
+  return it ? Glib::ustring((*it)[columns_.text]).raw() : std::string();
+}
+
+void ListBox::SetList(int index, const std::string& text) {
+  if (auto it = At(index)) (*it)[columns_.text] = text;
+}
+
+int ListBox::ListIndex() const {
+  auto it = const_cast<Gtk::TreeView&>(view_).get_selection()->get_selected();
+  if (!it) return -1;
+  return store_->get_path(it)[0];
+}
+
+void ListBox::SetListIndex(int index) {
+  auto it = At(index);
+  if (it) view_.get_selection()->select(it);
+  else view_.get_selection()->unselect_all();
+}
+
+std::string ListBox::Text() const { return List(ListIndex()); }
+
+}  // namespace tarnwick

@@ -1,0 +1,24 @@
+#pragma once
+#include <gtkmm/progressbar.h>
+
+namespace tarnwick {
+
+// A progress bar with a range of 0 to 100 that holds its value at single
+// precision, exactly as it was set; a value outside the range is refused.
+class ProgressBar : public Gtk::ProgressBar {
+ public:
+  ProgressBar() { set_fraction(0.0); }
+  float Value() const { return value_; }
+  // False, and the bar unchanged, for a value outside 0..100.
+  bool SetValue(float value) {
+    if (!(value >= 0.0f && value <= 100.0f)) return false;
+    value_ = value;
+    set_fraction(static_cast<double>(value) / 100.0);
+    return true;
+  }
+
+ private:
+  float value_ = 0.0f;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,50 @@
+#pragma once
+#include <sigc++/sigc++.h>
+
+#include <cstdint>
+#include <string>
+
+namespace Gtk { class Widget; }
+
+namespace tarnwick {
+
+// The main window's web control: the operations and events the windows use.
+// Implemented by WebKitControl on the real engine and by FakeWebControl in
+// tests. Every event is raised on the user-interface thread.
+class WebControl {
+ public:
+  virtual ~WebControl() = default;
+
+  // Starts loading the address and returns at once. Any text is accepted:
+  // empty, without a scheme, or a mailto: address.
+  virtual void Navigate(const std::string& address) = 0;
+  // Move one page in the control's own history; without such a page the call
+  // fails, which callers ignore (the implementations return false).
+  virtual bool GoBack() = 0;
+  virtual bool GoForward() = 0;
+  virtual void Refresh() = 0;
+  virtual void Stop() = 0;
+
+  // The address and title of the page shown; never null, possibly empty.
+  virtual std::string LocationURL() const = 0;
+  virtual std::string LocationName() const = 0;
+  // True while a page is loading, false once the control is idle.
+  virtual bool Busy() const = 0;
+
+  // The control's width on the main window, in twips.
+  virtual void SetWidth(float twips) = 0;
+  virtual float Width() const = 0;
+
+  // The widget that shows the page.
+  virtual Gtk::Widget& widget() = 0;
+
+  sigc::signal<void(const std::string&)> StatusTextChange;
+  sigc::signal<void(int32_t progress, int32_t progress_max)> ProgressChange;
+  sigc::signal<void()> DownloadBegin;
+  sigc::signal<void()> DownloadComplete;
+  // The address argument is the page that navigated; handlers read
+  // LocationURL and LocationName instead.
+  sigc::signal<void(const std::string& address)> NavigateComplete2;
+};
+
+}  // namespace tarnwick

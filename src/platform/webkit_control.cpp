@@ -1,0 +1,228 @@
+#include "platform/webkit_control.h"
+
+#include "platform/address.h"
+
+#include <gtkmm/widget.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace tarnwick {
+namespace {
+
+std::string Str(const char* s) { return s ? s : ""; }
+
+std::string Escape(const std::string& text) {
+  std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(text.c_str(), -1), g_free);
+  return escaped.get();
+}
+
+bool IsMailRequest(WebKitPolicyDecision* decision, std::string& uri) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  uri = Str(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return IsMailAddress(uri);
+}
+
+}  // namespace
+
+// The C callbacks, kept in one place with access to the control.
+struct WebKitSignals {
+  static void loading(GObject*, GParamSpec*, gpointer self) { WebKitControl::OnLoading(static_cast<WebKitControl*>(self)); }
+  static void progress(GObject*, GParamSpec*, gpointer self) { WebKitControl::OnProgress(static_cast<WebKitControl*>(self)); }
+  static void title(GObject*, GParamSpec*, gpointer self) { WebKitControl::OnTitle(static_cast<WebKitControl*>(self)); }
+  static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    WebKitControl::OnLoadChanged(static_cast<WebKitControl*>(self), event);
+  }
+  static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    return WebKitControl::OnLoadFailed(static_cast<WebKitControl*>(self), uri, error);
+  }
+  static void mouse_target(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self) {
+    const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    WebKitControl::OnMouseTarget(static_cast<WebKitControl*>(self), link);
+  }
+  static void crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+    WebKitControl::OnCrashed(static_cast<WebKitControl*>(self));
+  }
+  static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    std::string uri;
+    if (IsMailRequest(decision, uri)) {
+      webkit_policy_decision_ignore(decision);
+      WebKitControl::LaunchMail(uri, nullptr);
+      return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // One window, one page: a link meant for a new window opens here.
+      webkit_policy_decision_ignore(decision);
+      webkit_web_view_load_uri(view, uri.c_str());
+      return TRUE;
+    }
+    return FALSE;
+  }
+};
+
+WebKitWebContext* WebKitControl::Context() {
+  static WebKitWebContext* context = [] {
+    WebKitWebContext* c = webkit_web_context_get_default();
+    webkit_web_context_set_sandbox_enabled(c, TRUE);
+    webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    return c;
+  }();
+  return context;
+}
+
+WebKitControl::WebKitControl() {
+  // Some GPU drivers show a blank page with the DMA-BUF renderer; honour the
+  // user's own choice when there is one.
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(Context()));
+  g_object_ref_sink(view_);
+  widget_ = Glib::wrap(GTK_WIDGET(view_));
+  widget_->set_hexpand(true);
+  widget_->set_vexpand(true);
+  widget_->show();
+
+  g_signal_connect(view_, "notify::is-loading", G_CALLBACK(WebKitSignals::loading), this);
+  g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(WebKitSignals::progress), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(WebKitSignals::title), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(WebKitSignals::load_changed), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(WebKitSignals::load_failed), this);
+  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(WebKitSignals::mouse_target), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WebKitSignals::crashed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(WebKitSignals::decide_policy), this);
+}
+
+WebKitControl::~WebKitControl() {
+  late_title_.disconnect();
+  g_signal_handlers_disconnect_by_data(view_, this);
+  if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
+    gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+  g_object_unref(view_);
+}
+
+void WebKitControl::Navigate(const std::string& address) {
+  const std::string uri = AddressFromText(address);
+  if (IsMailAddress(uri)) {
+    std::string reason;
+    if (!LaunchMail(uri, &reason))
+      g_warning("Tarnwick: no mail program for %s: %s", uri.c_str(), reason.c_str());
+    return;
+  }
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+bool WebKitControl::GoBack() {
+  if (!webkit_web_view_can_go_back(view_)) return false;
+  webkit_web_view_go_back(view_);
+  return true;
+}
+
+bool WebKitControl::GoForward() {
+  if (!webkit_web_view_can_go_forward(view_)) return false;
+  webkit_web_view_go_forward(view_);
+  return true;
+}
+
+void WebKitControl::Refresh() { webkit_web_view_reload(view_); }
+void WebKitControl::Stop() { webkit_web_view_stop_loading(view_); }
+std::string WebKitControl::LocationURL() const { return Str(webkit_web_view_get_uri(view_)); }
+std::string WebKitControl::LocationName() const { return Str(webkit_web_view_get_title(view_)); }
+bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
+
+bool WebKitControl::LaunchMail(const std::string& address, std::string* reason) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) return true;
+  if (reason) *reason = error ? error->message : "no mail program";
+  g_clear_error(&error);
+  return false;
+}
+
+void WebKitControl::OnLoading(WebKitControl* self) {
+  if (webkit_web_view_is_loading(self->view_)) self->DownloadBegin.emit();
+  else self->DownloadComplete.emit();
+}
+
+void WebKitControl::OnProgress(WebKitControl* self) {
+  const double p = webkit_web_view_get_estimated_load_progress(self->view_);
+  self->ProgressChange.emit(static_cast<int32_t>(std::lround(p * 100.0)), 100);
+}
+
+void WebKitControl::OnTitle(WebKitControl* self) {
+  if (self->commit_pending_ && !self->LocationName().empty()) self->RaiseNavigateComplete();
+}
+
+void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      self->late_title_.disconnect();
+      if (self->commit_pending_) self->RaiseNavigateComplete();  // a new load overtook the last
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      self->commit_pending_ = true;
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (self->commit_pending_)
+        self->late_title_ = Glib::signal_timeout().connect(
+            [self] { self->RaiseNavigateComplete(); return false; }, kLateTitleMs);
+      break;
+    default:
+      break;
+  }
+}
+
+void WebKitControl::RaiseNavigateComplete() {
+  late_title_.disconnect();
+  if (!commit_pending_) return;
+  commit_pending_ = false;
+  NavigateComplete2.emit(LocationURL());
+}
+
+bool WebKitControl::OnLoadFailed(WebKitControl* self, const char* uri, const GError* error) {
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return TRUE;  // stopped by the user, or handed elsewhere: nothing to show
+  const std::string address = Str(uri);
+  self->ShowOwnPage("Page not available",
+                    "<h1>This page could not be opened</h1>"
+                    "<p class=\"address\">" + Escape(address) + "</p>"
+                    "<p>" + Escape(error ? error->message : "Unknown error") + "</p>",
+                    address);
+  return TRUE;
+}
+
+void WebKitControl::OnMouseTarget(WebKitControl* self, const char* link) {
+  const std::string text = Str(link);
+  if (text == self->status_) return;
+  self->status_ = text;
+  self->StatusTextChange.emit(text);
+}
+
+void WebKitControl::OnCrashed(WebKitControl* self) {
+  self->late_title_.disconnect();
+  self->commit_pending_ = false;
+  const std::string address = self->LocationURL();
+  // Ask the engine for a new process on the next turn of the loop, not from
+  // inside its own crash report.
+  Glib::signal_idle().connect_once([self, address] {
+    self->ShowOwnPage("Page stopped",
+                      "<h1>This page stopped working</h1>"
+                      "<p class=\"address\">" + Escape(address) + "</p>"
+                      "<p><a href=\"" + Escape(address) + "\">Load the page again</a></p>",
+                      address);
+  });
+}
+
+void WebKitControl::ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri) {
+  const std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + Escape(title) +
+      "</title><style>body{font-family:sans-serif;margin:3em;color:#333}"
+      "h1{font-size:1.4em}.address{font-family:monospace;word-break:break-all}</style></head><body>" +
+      body_html + "</body></html>";
+  webkit_web_view_load_alternate_html(view_, html.c_str(), uri.empty() ? "about:blank" : uri.c_str(), nullptr);
+}
+
+}  // namespace tarnwick

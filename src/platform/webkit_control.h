@@ -1,0 +1,86 @@
+#pragma once
+#include "platform/web_control.h"
+
+#include <glibmm/main.h>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace tarnwick {
+
+// The web control on WebKitGTK's WebKitWebView.
+//
+// How the engine's signals become the control's events:
+//   notify::is-loading true/false   -> DownloadBegin / DownloadComplete;
+//                                      Busy() is the engine's is-loading.
+//   notify::estimated-load-progress -> ProgressChange(round(p * 100), 100)
+//   mouse-target-changed            -> StatusTextChange(link address), and
+//                                      StatusTextChange("") when the pointer
+//                                      leaves the link.
+//   load-changed COMMITTED          -> NavigateComplete2, once per navigation,
+//                                      as soon as the new page's title is known
+//                                      (the first non-empty notify::title after
+//                                      the commit). The engine often sends the
+//                                      title only after FINISHED, so when the
+//                                      load ends without one the event follows
+//                                      a moment later (kLateTitleMs), or at once
+//                                      if the title arrives in that time.
+//   load-failed                     -> a page of our own naming the address and
+//                                      the reason (a cancelled load shows none).
+//   web-process-terminated          -> a page offering to load the page again.
+// A mailto: address, typed or clicked, goes to the desktop's mail program and
+// the page stays. The web process runs sandboxed.
+class WebKitControl : public WebControl {
+ public:
+  WebKitControl();
+  ~WebKitControl() override;
+  WebKitControl(const WebKitControl&) = delete;
+  WebKitControl& operator=(const WebKitControl&) = delete;
+
+  void Navigate(const std::string& address) override;
+  bool GoBack() override;
+  bool GoForward() override;
+  void Refresh() override;
+  void Stop() override;
+  std::string LocationURL() const override;
+  std::string LocationName() const override;
+  bool Busy() const override;
+  void SetWidth(float twips) override { width_ = twips; }
+  float Width() const override { return width_; }
+  Gtk::Widget& widget() override { return *widget_; }
+
+  WebKitWebView* view() const { return view_; }
+
+  // The engine context every control shares (sandbox on). Tests use it to
+  // point the engine at a local proxy.
+  static WebKitWebContext* Context();
+
+  // How long NavigateComplete2 waits after a load ended for a late title.
+  static constexpr unsigned kLateTitleMs = 60;
+
+  // Opens a mailto: address in the desktop's mail program; false (with the
+  // reason) when there is none.
+  static bool LaunchMail(const std::string& address, std::string* reason);
+
+ private:
+  static void OnLoading(WebKitControl* self);
+  static void OnProgress(WebKitControl* self);
+  static void OnTitle(WebKitControl* self);
+  static void OnLoadChanged(WebKitControl* self, int event);
+  static bool OnLoadFailed(WebKitControl* self, const char* uri, const GError* error);
+  static void OnMouseTarget(WebKitControl* self, const char* link);
+  static void OnCrashed(WebKitControl* self);
+  void RaiseNavigateComplete();
+  void ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri);
+
+  WebKitWebView* view_ = nullptr;
+  Gtk::Widget* widget_ = nullptr;
+  float width_ = 11880.0f;
+  bool commit_pending_ = false;  // committed, NavigateComplete2 not yet raised
+  std::string status_;            // last status text raised
+  sigc::connection late_title_;
+
+  friend struct WebKitSignals;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,52 @@
+#include "support/gui.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+namespace tarnwick::test {
+
+bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms) {
+  const gint64 deadline = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
+  while (!done()) {
+    if (g_get_monotonic_time() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+void PumpFor(unsigned ms) {
+  const gint64 deadline = g_get_monotonic_time() + gint64{ms} * 1000;
+  PumpUntil([&] { return g_get_monotonic_time() > deadline; }, ms + 1000);
+}
+
+MsgAnswer ScriptedMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,
+                                    const std::string& title) {
+  asked.push_back({text, title, icon, buttons});
+  if (on_ask) on_ask(asked.back());
+  if (buttons == MsgButtons::OK) return MsgAnswer::OK;
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected question: " << text;
+    return MsgAnswer::No;
+  }
+  const MsgAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+TestApp::TestApp(std::function<std::unique_ptr<WebControl>()> make_web)
+    : app(boxes,
+          make_web ? std::move(make_web)
+                   : std::function<std::unique_ptr<WebControl>()>([this] {
+                       auto fake = std::make_unique<FakeWebControl>();
+                       web = fake.get();
+                       return fake;
+                     }),
+          [this] { ended = true; }) {}
+
+TestApp::~TestApp() {
+  app.windows.clear();
+  // Let the toolkit finish with the windows before the folder goes.
+  PumpFor(0);
+}
+
+}  // namespace tarnwick::test

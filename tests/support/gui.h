@@ -1,0 +1,56 @@
+#pragma once
+#include "app/app.h"
+#include "platform/fake_web_control.h"
+#include "platform/message_box.h"
+#include "support/temp_app_dir.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+// Runs the main loop until `done` holds or `timeout_ms` passed; returns
+// whether it holds.
+bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms = 10000);
+// Runs the main loop for about `ms` milliseconds.
+void PumpFor(unsigned ms);
+
+struct AskedBox {
+  std::string text;
+  std::string title;
+  MsgIcon icon;
+  MsgButtons buttons;
+};
+
+// Message boxes that answer from a script and record what was asked. An OK
+// box needs no answer; a question with no scripted answer fails the test and
+// is answered No.
+class ScriptedMessageBoxes : public MessageBoxes {
+ public:
+  void Answer(MsgAnswer answer) { answers.push_back(answer); }
+  std::deque<MsgAnswer> answers;
+  std::vector<AskedBox> asked;
+  // Called while a box is up, before it is answered.
+  std::function<void(const AskedBox&)> on_ask;
+
+ protected:
+  MsgAnswer Ask(const std::string& text, MsgIcon icon, MsgButtons buttons, const std::string& title) override;
+};
+
+// A program around scripted boxes, in a fresh application folder, whose
+// main window gets a FakeWebControl (or the control that `make_web` makes).
+struct TestApp {
+  explicit TestApp(std::function<std::unique_ptr<WebControl>()> make_web = {});
+  ~TestApp();
+
+  TempAppDir dir;
+  ScriptedMessageBoxes boxes;
+  bool ended = false;
+  FakeWebControl* web = nullptr;  // the last fake control made
+  App app;
+};
+
+}  // namespace tarnwick::test
