@@ -45,13 +45,19 @@ std::string AnsiToUtf8(std::string_view bytes) {
 }
 
 std::optional<std::string> Utf8ToAnsi(std::string_view utf8) {
-  if (!g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) return std::nullopt;
   std::string out;
   out.reserve(utf8.size());
   const char* p = utf8.data();
   const char* end = p + utf8.size();
   while (p < end) {
-    const auto byte = CodePointToAnsi(g_utf8_get_char(p));
+    if (*p == '\0') {  // GLib's decoder stops at NUL; it is a byte like any other
+      out.push_back('\0');
+      ++p;
+      continue;
+    }
+    const gunichar cp = g_utf8_get_char_validated(p, end - p);
+    if (cp == static_cast<gunichar>(-1) || cp == static_cast<gunichar>(-2)) return std::nullopt;
+    const auto byte = CodePointToAnsi(cp);
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
     p = g_utf8_next_char(p);
