@@ -59,7 +59,7 @@ TEST(BuildSearchAddress, EncodesTheWordsAsAFormValue) {
       {"%20", "%2520"},  // an escape typed by the user stays the user's text
       {" ", "+"},
       {"  two  spaces ", "++two++spaces+"},
-      {"Kaffee & K\xC3\xBCche", "Kaffee+%26+K%C3%BCche"},
+      {"Kaffee & K\xC3\xBC" "che", "Kaffee+%26+K%C3%BCche"},
       {"\xE6\x97\xA5\xE6\x9C\xAC", "%E6%97%A5%E6%9C%AC"},
       {"safe-._~AZaz09", "safe-._~AZaz09"},
       {"a/b?c=d;e", "a%2Fb%3Fc%3Dd%3Be"},
