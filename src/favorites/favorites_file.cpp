@@ -1,0 +1,136 @@
+#include "favorites/favorites_file.h"
+
+#include "platform/ansi.h"
+#include "platform/app_folder.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+namespace {
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The file's bytes; nothing when it cannot be read. `missing` tells a file
+// that does not exist from one that exists but cannot be read.
+std::optional<std::string> Load(const std::string& path, bool* missing = nullptr) {
+  gchar* data = nullptr;
+  gsize size = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &data, &size, &error)) {
+    if (missing) *missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+    g_error_free(error);
+    return std::nullopt;
+  }
+  std::unique_ptr<gchar, decltype(&g_free)> owned(data, g_free);
+  return std::string(data, size);
+}
+
+// Writes the whole file through a temporary file in the same folder that is
+// renamed over the old one: the old file stays whole unless every byte of
+// the new one was written. The folder is never created.
+bool Store(const std::string& path, const std::string& bytes) {
+  return g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+                                  static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                                     G_FILE_SET_CONTENTS_ONLY_EXISTING),
+                                  0666, nullptr);
+}
+
+}  // namespace
+
+std::string FavoritesPath() { return AppPath(kFavoritesFile); }
+
+std::string FavoriteLine(std::string_view entry) {
+  std::string text;
+  text.reserve(entry.size() + 2);
+  for (const char c : entry) {
+    switch (c) {
+      case '"': text += "%22"; break;
+      case '\r': text += "%0D"; break;
+      case '\n': text += "%0A"; break;
+      default: text += c;
+    }
+  }
+  text = PercentEncodeNonAnsi(text);
+  // Every character left is one Windows-1252 holds.
+  std::string bytes = Utf8ToAnsi(text).value_or(text);
+  std::string line;
+  line.reserve(bytes.size() + 4);
+  line += '"';
+  line += bytes;
+  line += "\"\r\n";
+  return line;
+}
+
+FavoritesRead ParseFavorites(std::string_view bytes, std::size_t capacity) {
+  FavoritesRead read;
+  const std::size_t n = bytes.size();
+  std::size_t pos = 0;
+  while (pos < n) {
+    if (read.entries.size() >= capacity) return read;  // a further entry is due
+    while (pos < n && bytes[pos] == ' ') ++pos;
+    std::string_view text;
+    if (pos < n && bytes[pos] == '"') {
+      // Quoted: up to the closing quote, or the line end when it never
+      // closes; anything after the closing quote up to the next comma or
+      // line end is not part of any entry.
+      const std::size_t start = ++pos;
+      while (pos < n && bytes[pos] != '"' && !IsLineEnd(bytes[pos])) ++pos;
+      text = bytes.substr(start, pos - start);
+      while (pos < n && bytes[pos] != ',' && !IsLineEnd(bytes[pos])) ++pos;
+    } else {
+      // Unquoted: text (never a number) up to the next comma or line end.
+      const std::size_t start = pos;
+      while (pos < n && bytes[pos] != ',' && !IsLineEnd(bytes[pos])) ++pos;
+      text = bytes.substr(start, pos - start);
+    }
+    // The comma or line end (CR LF, or a lone LF or CR) that ends the entry.
+    if (pos < n) {
+      if (bytes[pos] == ',') {
+        ++pos;
+      } else if (bytes[pos] == '\r') {
+        ++pos;
+        if (pos < n && bytes[pos] == '\n') ++pos;
+      } else {
+        ++pos;
+      }
+    }
+    read.entries.push_back(AnsiToUtf8(text));
+  }
+  read.ok = true;
+  return read;
+}
+
+AppendResult AppendFavorite(std::string_view entry) {
+  const std::string path = FavoritesPath();
+  bool missing = false;
+  std::string bytes;
+  if (auto old = Load(path, &missing)) bytes = std::move(*old);
+  else if (!missing) return AppendResult::NotWritten;
+  // A file that already holds a full read must not grow: the next read of it
+  // would fail, and View and Delete with it.
+  if (!ParseFavorites(bytes, kFavoritesCapacity - 1).ok) return AppendResult::ListFull;
+  // A last line written without its line end would swallow the new entry.
+  if (!bytes.empty() && !IsLineEnd(bytes.back())) bytes += "\r\n";
+  bytes += FavoriteLine(entry);
+  return Store(path, bytes) ? AppendResult::Appended : AppendResult::NotWritten;
+}
+
+FavoritesRead ReadFavorites() {
+  const auto bytes = Load(FavoritesPath());
+  if (!bytes) return {};
+  return ParseFavorites(*bytes);
+}
+
+bool RewriteFavorites(const std::vector<std::string>& entries) {
+  std::size_t size = 0;
+  for (const auto& e : entries) size += e.size() + 4;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const auto& e : entries) bytes += FavoriteLine(e);
+  return Store(FavoritesPath(), bytes);
+}
+
+}  // namespace tarnwick

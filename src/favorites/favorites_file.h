@@ -1,0 +1,58 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// The favorites file: one entry per line, each a double-quoted text followed
+// by CR LF, in Windows-1252. Entries in memory are UTF-8. Nothing is kept
+// between calls: every operation opens the file, does its work and closes it.
+
+// Where the favorites are kept, under the application folder.
+inline constexpr const char* kFavoritesFile = "Favorites/Favorites.ini";
+
+// A read holds at most this many entries; a file with more fails to read.
+inline constexpr std::size_t kFavoritesCapacity = 1001;
+
+// The full path of the favorites file.
+std::string FavoritesPath();
+
+enum class AppendResult {
+  Appended,
+  ListFull,    // the file already holds kFavoritesCapacity entries (or more)
+  NotWritten,  // the folder is missing or the file could not be read or written
+};
+
+// Adds one entry at the end of the file, creating the file (never its folder)
+// when it is missing. The old file is replaced only once the new one is
+// written whole. Refuses an entry that would make the file unreadable.
+AppendResult AppendFavorite(std::string_view entry);
+
+struct FavoritesRead {
+  std::vector<std::string> entries;  // in file order, at most kFavoritesCapacity
+  bool ok = false;                   // the read reached the end of the file
+};
+
+// Reads every entry. A missing file or folder fails with no entries; a file
+// with more than kFavoritesCapacity entries fails with the first ones.
+FavoritesRead ReadFavorites();
+
+// Replaces the file with the entries, in order. Any failure, part way
+// included, leaves the old file whole and returns false.
+bool RewriteFavorites(const std::vector<std::string>& entries);
+
+// The parts of the format, for the operations above and their tests.
+
+// The line that stores an entry, CR LF included, in Windows-1252. A double
+// quote becomes %22, CR and LF %0D and %0A, and any character Windows-1252
+// cannot hold its percent-encoded UTF-8, so that the line reads back as one
+// entry that still names the same address.
+std::string FavoriteLine(std::string_view entry);
+
+// The entries of a file's bytes by the reading rules, and whether the whole
+// text fitted in `capacity` entries.
+FavoritesRead ParseFavorites(std::string_view bytes, std::size_t capacity = kFavoritesCapacity);
+
+}  // namespace tarnwick
