@@ -11,7 +11,9 @@ struct App;
 class Form : public Gtk::Window {
  public:
   explicit Form(App& app) : app(app) {}
-  ~Form() override = default;
+  // Drops the keyboard focus while the window is whole: the toolkit would
+  // otherwise report the change from inside the base class's destructor.
+  ~Form() override { unset_focus(); }
 
   // Runs once, right after the window is created, whether or not it is shown.
   virtual void Load() {}

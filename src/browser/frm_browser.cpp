@@ -15,6 +15,8 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/stylecontext.h>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 frmBrowser::frmBrowser(App& app) : Form(app), brwWebBrowser(app.make_web_control()) {
@@ -108,11 +110,13 @@ void frmBrowser::BuildAddressStrip() {
   lblAddress.set_margin_start(TwipsToPixels(lblAddressRect.Left));
   lblAddress.set_margin_top(TwipsToPixels(lblAddressRect.Top));
   cboAddress.set_hexpand(true);
+  addressHolder_.set_hexpand(true);
+  addressHolder_.pack_start(cboAddress, Gtk::PACK_EXPAND_WIDGET);
   picAddress.set_margin_end(TwipsToPixels(45));
   picAddress.set_margin_bottom(TwipsToPixels(60));
   cboAddress.get_entry()->get_accessible()->set_name("Address:");
   picAddress.attach(lblAddress, 0, 0);
-  picAddress.attach(cboAddress, 0, 1);
+  picAddress.attach(addressHolder_, 0, 1);
   PlaceAddressBox();
 
   cboAddress.signal_changed().connect([this] {
@@ -131,8 +135,10 @@ void frmBrowser::BuildAddressStrip() {
 
 void frmBrowser::PlaceAddressBox() {
   // The box sits under the label; its offsets are margins in the strip.
-  cboAddress.set_margin_start(TwipsToPixels(cboAddressRect.Left));
-  cboAddress.set_margin_top(TwipsToPixels(cboAddressRect.Top - (lblAddressRect.Top + lblAddressRect.Height)));
+  addressHolder_.set_margin_start(TwipsToPixels(cboAddressRect.Left));
+  // At design time the box overlaps the label's bottom; it never rises above it.
+  const int gap = cboAddressRect.Top - (lblAddressRect.Top + lblAddressRect.Height);
+  addressHolder_.set_margin_top(TwipsToPixels(std::max(gap, 0)));
 }
 
 void frmBrowser::BuildStatusStrip() {

@@ -114,6 +114,7 @@ class frmBrowser : public Form {
   void ConnectWebControl();
   void FocusAddressBox();
 
+  Gtk::Box addressHolder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
   Gtk::Menu fileMenu_, favoritesMenu_, optionsMenu_, aboutMenu_;
   bool SkipAddressNavigate = false;
   bool shutting_down_ = false;

@@ -1,5 +1,7 @@
 #include "support/gui.h"
 
+#include "homepage/shareini.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -41,7 +43,12 @@ TestApp::TestApp(std::function<std::unique_ptr<WebControl>()> make_web)
                        web = fake.get();
                        return fake;
                      }),
-          [this] { ended = true; }) {}
+          [this] { ended = true; }) {
+  // Each program run starts with the home page store's strings empty.
+  shareini::IniSection.clear();
+  shareini::IniKey.clear();
+  shareini::IniValue.clear();
+}
 
 TestApp::~TestApp() {
   app.windows.clear();

@@ -1,0 +1,194 @@
+// The main window with a fake web control: the load sequence, the home page
+// dialog, and the shutdown.
+#include "browser/captions.h"
+#include "browser/frm_browser.h"
+#include "homepage/frm_home_page_addy.h"
+#include "info/frm_about.h"
+#include "platform/twips.h"
+#include "search/frm_search.h"
+#include "support/gui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace tarnwick {
+namespace {
+
+using test::PumpUntil;
+using test::TestApp;
+
+constexpr const char* kIni = "HomePage/HomePage.ini";
+constexpr const char* kApiError = "An error has occurred while calling the API function";
+
+std::string HomeIni(const std::string& value) { return "[DefaultPage]\r\nHomePage=" + value + "\r\n"; }
+
+TEST(BrowserLoad, LeavesTheStateTheCommandsStartFrom) {
+  TestApp t;
+  t.dir.write(kIni, HomeIni("http://home.example/"));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+
+  EXPECT_TRUE(b.get_visible());
+  EXPECT_EQ(b.cboAddress.get_entry()->get_text(), "");
+  EXPECT_EQ(b.cboAddress.get_model()->children().size(), 0u);
+  EXPECT_FALSE(b.timTimer.Enabled);
+  EXPECT_FALSE(b.FrameFavorites.get_visible());
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://home.example/"});
+  EXPECT_EQ(b.get_title(), "") << "no caption before the first completed navigation";
+  auto* dialog = t.app.windows.existing<frmHomePageAddy>();
+  ASSERT_NE(dialog, nullptr) << "reading the home page created the dialog";
+  EXPECT_FALSE(dialog->get_visible());
+  EXPECT_TRUE(t.boxes.asked.empty());
+}
+
+TEST(BrowserLoad, PlacesTheAddressBoxUnderItsLabel) {
+  TestApp t;
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  EXPECT_EQ(b.cboAddressRect.Left, 50);
+  EXPECT_EQ(b.cboAddressRect.Top, b.lblAddressRect.Top + b.lblAddressRect.Height + 15);
+  EXPECT_EQ(b.cboAddressRect.Top, 330);
+
+  ASSERT_TRUE(PumpUntil([&] { return b.cboAddress.get_allocated_height() > 1; }));
+  test::PumpFor(100);  // the load sequence moved the box after the first layout
+  // Allocations are in window coordinates; measure from the address strip.
+  const Gtk::Allocation strip = b.picAddress.get_allocation();
+  const Gtk::Allocation label = b.lblAddress.get_allocation();
+  const Gtk::Allocation box = b.cboAddress.get_allocation();
+  EXPECT_EQ(box.get_x() - strip.get_x(), TwipsToPixels(50));
+  EXPECT_EQ(box.get_y(), label.get_y() + label.get_height() + TwipsToPixels(15));
+  EXPECT_EQ(label.get_x() - strip.get_x(), TwipsToPixels(45));
+}
+
+TEST(BrowserLoad, HomePageFallsBackOrWarnsAsStored) {
+  struct Case {
+    const char* name;
+    const char* ini;  // nullptr: no file
+    const char* navigated;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"missing file", nullptr, "about:blank", false},
+      {"missing section", "[Other]\r\nHomePage=x\r\n", "about:blank", false},
+      {"missing key", "[DefaultPage]\r\nOther=x\r\n", "about:blank", false},
+      {"empty value", "[DefaultPage]\r\nHomePage=\r\n", "", true},
+      {"long value read whole", "[DefaultPage]\r\nHomePage=http://example.com/0123456789/0123456789/0123456789/0123456789/\r\n",
+       "http://example.com/0123456789/0123456789/0123456789/0123456789/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    if (c.ini) t.dir.write(kIni, c.ini);
+    t.app.windows.get<frmBrowser>();
+    EXPECT_EQ(t.web->navigations(), std::vector<std::string>{c.navigated});
+    ASSERT_EQ(t.boxes.asked.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(t.boxes.asked[0].text, kApiError);
+      EXPECT_EQ(t.boxes.asked[0].title, "Tarnwick");
+      EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
+      EXPECT_EQ(t.boxes.asked[0].buttons, MsgButtons::OK);
+    }
+  }
+}
+
+TEST(HomePageDialog, SetHomePageShowsTheDialogStartUpMadeWithoutRereading) {
+  TestApp t;
+  t.dir.write(kIni, HomeIni("http://first/"));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  t.dir.write(kIni, HomeIni("http://changed-on-disk/"));
+  b.mnuSetHomePage_Click();
+  auto* dialog = t.app.windows.existing<frmHomePageAddy>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->get_visible());
+  EXPECT_EQ(dialog->txtHomePageAddy.get_text(), "http://first/");
+  EXPECT_EQ(dialog->get_title(), "Default Home Page:");
+  EXPECT_FALSE(dialog->get_resizable());
+}
+
+TEST(HomePageDialog, SaveAsksThenStoresAndCloses) {
+  TestApp t;
+  t.dir.write(kIni, "; kept\r\n[DefaultPage]\r\nHomePage=http://old/\r\n");
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  b.mnuSetHomePage_Click();
+  auto* dialog = t.app.windows.existing<frmHomePageAddy>();
+  dialog->txtHomePageAddy.set_text("  http://new.example/  ");
+
+  t.boxes.Answer(MsgAnswer::No);
+  dialog->cmd_Save_Click();
+  ASSERT_EQ(t.boxes.asked.size(), 1u);
+  EXPECT_NE(t.boxes.asked[0].text.find("  http://new.example/  "), std::string::npos);
+  EXPECT_EQ(t.boxes.asked[0].title, "Information.");
+  EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Information);
+  EXPECT_EQ(t.boxes.asked[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(t.app.windows.existing<frmHomePageAddy>(), dialog) << "No keeps the dialog open";
+  EXPECT_EQ(dialog->txtHomePageAddy.get_text(), "  http://new.example/  ");
+  EXPECT_EQ(t.dir.read(kIni), "; kept\r\n[DefaultPage]\r\nHomePage=http://old/\r\n");
+
+  t.boxes.Answer(MsgAnswer::Yes);
+  dialog->cmd_Save_Click();
+  EXPECT_EQ(t.dir.read(kIni), "; kept\r\n[DefaultPage]\r\nHomePage=  http://new.example/  \r\n");
+  EXPECT_EQ(t.app.windows.existing<frmHomePageAddy>(), nullptr) << "Yes unloads the dialog";
+  EXPECT_EQ(t.boxes.asked.size(), 2u) << "a good write warns of nothing";
+
+  // The next lookup creates the dialog again from the file (spaces trimmed).
+  t.web->calls.clear();
+  b.tbToolBar_ButtonClick("Home");
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://new.example/"});
+}
+
+TEST(HomePageDialog, FailedSaveWarnsAndStillCloses) {
+  TestApp t;
+  t.dir.write(kIni, HomeIni("http://old/"));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  b.mnuSetHomePage_Click();
+  auto* dialog = t.app.windows.existing<frmHomePageAddy>();
+  std::filesystem::remove_all(t.dir.file("HomePage"));  // the folder is never created
+  dialog->txtHomePageAddy.set_text("http://new/");
+  t.boxes.Answer(MsgAnswer::Yes);
+  dialog->cmd_Save_Click();
+  ASSERT_EQ(t.boxes.asked.size(), 2u);
+  EXPECT_EQ(t.boxes.asked[1].text, kApiError);
+  EXPECT_EQ(t.app.windows.existing<frmHomePageAddy>(), nullptr);
+  EXPECT_FALSE(t.dir.exists("HomePage"));
+}
+
+TEST(HomePageDialog, CloseBoxDiscardsTypedText) {
+  TestApp t;
+  t.dir.write(kIni, HomeIni("http://stored/"));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  b.mnuSetHomePage_Click();
+  auto* dialog = t.app.windows.existing<frmHomePageAddy>();
+  dialog->txtHomePageAddy.set_text("http://typed-not-saved/");
+
+  t.web->calls.clear();
+  b.tbToolBar_ButtonClick("Home");
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://typed-not-saved/"})
+      << "an open dialog's unsaved text is the home page";
+
+  dialog->close();  // the close box
+  ASSERT_TRUE(PumpUntil([&] { return t.app.windows.existing<frmHomePageAddy>() == nullptr; }));
+  t.web->calls.clear();
+  b.tbToolBar_ButtonClick("Home");
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://stored/"});
+  EXPECT_EQ(t.dir.read(kIni), HomeIni("http://stored/"));
+}
+
+TEST(BrowserShutdown, CloseCommandAndCloseBoxEndTheProgramAlike) {
+  for (const bool from_menu : {true, false}) {
+    SCOPED_TRACE(from_menu ? "File > Close" : "close box");
+    TestApp t;
+    frmBrowser& b = t.app.windows.get<frmBrowser>();
+    t.app.windows.show<frmAbout>();
+    t.app.windows.show<frmSearch>();
+    b.timTimer.Enabled = true;
+    if (from_menu) b.mnuClose_Click();
+    else b.close();
+    ASSERT_TRUE(PumpUntil([&] { return t.ended; }));
+    EXPECT_EQ(t.app.windows.existing<frmBrowser>(), nullptr);
+    EXPECT_EQ(t.app.windows.existing<frmHomePageAddy>(), nullptr);
+    EXPECT_EQ(t.app.windows.existing<frmAbout>(), nullptr);
+    EXPECT_TRUE(t.boxes.asked.empty()) << "no confirmation before closing";
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
