@@ -51,4 +51,9 @@ void ListBox::SetListIndex(int index) {
 
 std::string ListBox::Text() const { return List(ListIndex()); }
 
+// An empty text removes the tooltip.
+void ListBox::SetToolTipText(const std::string& text) { view_.set_tooltip_text(text); }
+
+std::string ListBox::ToolTipText() const { return view_.get_tooltip_text().raw(); }
+
 }  // namespace tarnwick

@@ -24,6 +24,9 @@ class ListBox : public Gtk::ScrolledWindow {
   void SetListIndex(int index);
   // The selected entry's text, empty when none.
   std::string Text() const;
+  // The tooltip shown while the pointer is over the entries; empty for none.
+  void SetToolTipText(const std::string& text);
+  std::string ToolTipText() const;
 
   sigc::signal<void()> Click;
   sigc::signal<void()> DblClick;

@@ -1,0 +1,353 @@
+// The Favorites menu and the favorites panel on the main window, with a fake
+// web control and scripted message boxes.
+#include "browser/frm_browser.h"
+#include "platform/twips.h"
+#include "support/gui.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+using test::AskedBox;
+using test::PumpUntil;
+using test::TestApp;
+using Entries = std::vector<std::string>;
+
+constexpr const char* kFile = "Favorites/Favorites.ini";
+
+std::string FileOf(const Entries& entries) {
+  std::string bytes;
+  for (const auto& e : entries) bytes += "\"" + e + "\"\r\n";
+  return bytes;
+}
+
+std::string NumberedFile(std::size_t count) {
+  Entries entries;
+  for (std::size_t i = 0; i < count; ++i) entries.push_back("http://n" + std::to_string(i) + ".test/");
+  return FileOf(entries);
+}
+
+Entries Items(const ListBox& list) {
+  Entries items;
+  for (int i = 0; i < list.ListCount(); ++i) items.push_back(list.List(i));
+  return items;
+}
+
+class FavoritesPanel : public ::testing::Test {
+ protected:
+  FavoritesPanel() {
+    t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=http://home.test/\r\n");
+    w = &t.app.windows.get<frmBrowser>();
+    t.web->calls.clear();
+  }
+
+  // What the user sees: "closed", "view" or "delete", with the web control's
+  // width in twips.
+  std::string Panel() const {
+    std::string state;
+    const bool view = w->FrameFavorites.List1.get_visible(), del = w->FrameFavorites.List2.get_visible();
+    if (!w->FrameFavorites.get_visible()) state = "closed";
+    else if (view && !del) state = "view";
+    else if (del && !view) state = "delete";
+    else state = "both lists or neither";
+    return state + " " + std::to_string(static_cast<int>(t.web->width));
+  }
+
+  ListBox& List1() { return w->FrameFavorites.List1; }
+  ListBox& List2() { return w->FrameFavorites.List2; }
+  std::string Address() { return w->cboAddress.get_entry()->get_text(); }
+
+  TestApp t;
+  frmBrowser* w = nullptr;
+};
+
+TEST_F(FavoritesPanel, WalksThroughItsStates) {
+  t.dir.write(kFile, FileOf({"http://a.test/", "http://b.test/"}));
+  EXPECT_EQ(Panel(), "closed 11880");
+
+  w->mnuViewFavorites_Click();
+  EXPECT_EQ(Panel(), "view 9480");
+  EXPECT_EQ(Items(List1()), (Entries{"http://a.test/", "http://b.test/"}));
+
+  w->mnuDeleteFavorite_Click();
+  EXPECT_EQ(Panel(), "delete 9480");
+  EXPECT_EQ(Items(List2()), (Entries{"http://a.test/", "http://b.test/"}));
+
+  w->mnuViewFavorites_Click();
+  EXPECT_EQ(Panel(), "view 9480");
+  w->cmdFavsClose_Click();
+  EXPECT_EQ(Panel(), "closed 11880");
+
+  w->mnuDeleteFavorite_Click();
+  EXPECT_EQ(Panel(), "delete 9480");
+  w->cmdFavsClose_Click();
+  EXPECT_EQ(Panel(), "closed 11880");
+
+  // Opening a favorite: into the address box (not its drop-down list), off
+  // to the web control, the busy timer on, the panel closed.
+  w->mnuViewFavorites_Click();
+  List1().SetListIndex(1);
+  w->List1_DblClick();
+  EXPECT_EQ(Panel(), "closed 11880");
+  EXPECT_EQ(Address(), "http://b.test/");
+  EXPECT_EQ(t.web->navigations(), Entries{"http://b.test/"});
+  EXPECT_TRUE(w->timTimer.Enabled);
+  EXPECT_EQ(w->cboAddress.get_model()->children().size(), 0u);
+
+  // A confirmed delete closes the panel.
+  w->mnuDeleteFavorite_Click();
+  List2().SetListIndex(0);
+  t.boxes.Answer(MsgAnswer::Yes);
+  w->List2_DblClick();
+  EXPECT_EQ(Panel(), "closed 11880");
+  EXPECT_EQ(t.dir.read(kFile), FileOf({"http://b.test/"}));
+
+  // An empty file opens an empty panel.
+  t.dir.write(kFile, "");
+  w->mnuViewFavorites_Click();
+  EXPECT_EQ(Panel(), "view 9480");
+  EXPECT_EQ(List1().ListCount(), 0);
+}
+
+TEST_F(FavoritesPanel, AFailedReadLeavesThePanelAsItWas) {
+  struct Failure {
+    const char* name;
+    std::function<void(const test::TempAppDir&)> make;
+    int entries_listed;
+  };
+  const Failure failures[] = {
+      {"no file", [](const test::TempAppDir& d) { std::filesystem::remove(d.file(kFile)); }, 0},
+      {"no folder", [](const test::TempAppDir& d) { std::filesystem::remove_all(d.file("Favorites")); }, 0},
+      {"1002 entries", [](const test::TempAppDir& d) { d.write(kFile, NumberedFile(1002)); }, 1001},
+  };
+  const char* starts[] = {"closed", "view", "delete"};
+  for (const Failure& f : failures) {
+    for (const std::string start : starts) {
+      SCOPED_TRACE(std::string(f.name) + ", panel " + start);
+      std::filesystem::create_directory(t.dir.file("Favorites"));
+      t.dir.write(kFile, FileOf({"http://kept.test/"}));
+      w->cmdFavsClose_Click();
+      if (start == "view") w->mnuViewFavorites_Click();
+      if (start == "delete") w->mnuDeleteFavorite_Click();
+      const std::string before = Panel();
+      ASSERT_EQ(before.substr(0, start.size()), start);
+      f.make(t.dir);
+
+      w->mnuViewFavorites_Click();
+      EXPECT_EQ(Panel(), before);
+      EXPECT_EQ(List1().ListCount(), f.entries_listed);
+      w->mnuDeleteFavorite_Click();
+      EXPECT_EQ(Panel(), before);
+      EXPECT_EQ(List2().ListCount(), f.entries_listed);
+    }
+  }
+  EXPECT_TRUE(t.boxes.asked.empty()) << "a failed read shows no message";
+}
+
+TEST_F(FavoritesPanel, AddAsksAndStoresTheAddressAsItIsAfterTheQuestion) {
+  t.dir.write(kFile, FileOf({"http://a.test/"}));
+  w->mnuViewFavorites_Click();
+  w->cboAddress.get_entry()->set_text("http://x.test/");
+  t.boxes.on_ask = [&](const AskedBox&) { w->cboAddress.get_entry()->set_text("http://y.test/"); };
+  t.boxes.Answer(MsgAnswer::Yes);
+  w->mnuAddToFavorites_Click();
+
+  ASSERT_EQ(t.boxes.asked.size(), 1u);
+  const AskedBox& box = t.boxes.asked[0];
+  EXPECT_EQ(box.text, "Do You Wish To Add http://x.test/ To Your Favorites List ");
+  EXPECT_EQ(box.title, " Information. ");
+  EXPECT_EQ(box.icon, MsgIcon::Information);
+  EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(t.dir.read(kFile), FileOf({"http://a.test/", "http://y.test/"}));
+
+  // The open panel is not refreshed until the list is asked for again.
+  EXPECT_EQ(Panel(), "view 9480");
+  EXPECT_EQ(Items(List1()), Entries{"http://a.test/"});
+  w->mnuViewFavorites_Click();
+  EXPECT_EQ(Items(List1()), (Entries{"http://a.test/", "http://y.test/"}));
+
+  // An empty address is stored as it is.
+  t.boxes.on_ask = [&](const AskedBox&) { w->cboAddress.get_entry()->set_text(""); };
+  t.boxes.Answer(MsgAnswer::Yes);
+  w->mnuAddToFavorites_Click();
+  EXPECT_EQ(t.dir.read(kFile), FileOf({"http://a.test/", "http://y.test/", ""}));
+}
+
+TEST_F(FavoritesPanel, NoAnswersChangeNothing) {
+  const std::string file = FileOf({"http://a.test/", "http://b.test/"});
+  t.dir.write(kFile, file);
+  w->cboAddress.get_entry()->set_text("http://c.test/");
+  t.boxes.Answer(MsgAnswer::No);
+  w->mnuAddToFavorites_Click();
+  EXPECT_EQ(t.dir.read(kFile), file);
+
+  w->mnuDeleteFavorite_Click();
+  List2().SetListIndex(1);
+  t.boxes.Answer(MsgAnswer::No);
+  w->List2_DblClick();
+  ASSERT_EQ(t.boxes.asked.size(), 2u);
+  const AskedBox& box = t.boxes.asked[1];
+  EXPECT_EQ(box.text, "Are You Sure You Would Like To Delete  http://b.test/  From Your Favorites List");
+  EXPECT_EQ(box.title, "Information.");
+  EXPECT_EQ(box.icon, MsgIcon::Information);
+  EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(t.dir.read(kFile), file);
+  EXPECT_EQ(Items(List2()), (Entries{"http://a.test/", "http://b.test/"}));
+  EXPECT_EQ(Panel(), "delete 9480");
+}
+
+TEST_F(FavoritesPanel, DeletingTheThirdOfFiveKeepsTheOtherFourInOrder) {
+  const Entries five = {"http://1.test/", "http://2.test/", "http://3.test/", "http://4.test/", "http://5.test/"};
+  t.dir.write(kFile, FileOf(five));
+  w->mnuDeleteFavorite_Click();
+  w->mnuDeleteFavorite_Click();  // chosen twice: each entry still shows once
+  EXPECT_EQ(Items(List2()), five);
+
+  List2().SetListIndex(2);
+  t.boxes.Answer(MsgAnswer::Yes);
+  w->List2_DblClick();
+  EXPECT_EQ(t.dir.read(kFile), FileOf({"http://1.test/", "http://2.test/", "http://4.test/", "http://5.test/"}));
+  EXPECT_EQ(Panel(), "closed 11880");
+}
+
+TEST_F(FavoritesPanel, AnEmptyEntryVanishesAtTheNextDelete) {
+  t.dir.write(kFile, FileOf({"http://a.test/", "", "http://b.test/", "http://c.test/"}));
+  w->mnuDeleteFavorite_Click();
+  EXPECT_EQ(Items(List2()), (Entries{"http://a.test/", "", "http://b.test/", "http://c.test/"}));
+  List2().SetListIndex(3);
+  t.boxes.Answer(MsgAnswer::Yes);
+  w->List2_DblClick();
+  EXPECT_EQ(t.dir.read(kFile), FileOf({"http://a.test/", "http://b.test/"}));
+}
+
+// Lowers the largest file this process may write (root included), so that
+// the rewrite runs out of room part way. Restored on leaving.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = nullptr;
+};
+
+TEST_F(FavoritesPanel, AFailedRewriteKeepsThePanelOpenAndTheFileWhole) {
+  const std::string file = FileOf({"http://a.test/", "http://b.test/", "http://c.test/"});
+  t.dir.write(kFile, file);
+  w->mnuDeleteFavorite_Click();
+  List2().SetListIndex(0);
+  t.boxes.Answer(MsgAnswer::Yes);
+  {
+    FileSizeLimit limit(8);
+    w->List2_DblClick();
+  }
+  EXPECT_EQ(t.dir.read(kFile), file);
+  EXPECT_EQ(Panel(), "delete 9480");
+  EXPECT_EQ(Items(List2()), (Entries{"", "http://b.test/", "http://c.test/"}));
+  EXPECT_EQ(t.boxes.asked.size(), 1u) << "only the question";
+}
+
+TEST_F(FavoritesPanel, ADoubleClickWithNothingSelectedDoesNothing) {
+  const std::string file = FileOf({"http://a.test/"});
+  t.dir.write(kFile, file);
+  w->mnuViewFavorites_Click();
+  List1().SetListIndex(-1);
+  w->List1_DblClick();
+  EXPECT_EQ(Panel(), "view 9480");
+  EXPECT_TRUE(t.web->calls.empty());
+  EXPECT_FALSE(w->timTimer.Enabled);
+
+  w->mnuDeleteFavorite_Click();
+  List2().SetListIndex(-1);
+  w->List2_DblClick();
+  EXPECT_EQ(Panel(), "delete 9480");
+  EXPECT_TRUE(t.boxes.asked.empty());
+  EXPECT_EQ(t.dir.read(kFile), file);
+}
+
+TEST_F(FavoritesPanel, AClickMakesTheSelectedAddressTheTooltip) {
+  t.dir.write(kFile, FileOf({"http://a.test/", "http://b.test/a/long/path?q=1"}));
+  w->mnuViewFavorites_Click();
+  EXPECT_EQ(List1().ToolTipText(), "");
+  List1().SetListIndex(1);
+  w->List1_Click();
+  EXPECT_EQ(List1().ToolTipText(), "http://b.test/a/long/path?q=1");
+  List1().SetListIndex(0);
+  w->List1_Click();
+  EXPECT_EQ(List1().ToolTipText(), "http://a.test/");
+}
+
+TEST_F(FavoritesPanel, AddRefusesWhenTheListIsFull) {
+  for (const std::size_t count : {1001u, 1002u}) {
+    SCOPED_TRACE(count);
+    t.boxes.asked.clear();
+    t.dir.write(kFile, NumberedFile(count));
+    w->cboAddress.get_entry()->set_text("http://more.test/");
+    w->mnuAddToFavorites_Click();  // no question is scripted: none may come
+    ASSERT_EQ(t.boxes.asked.size(), 1u);
+    EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(t.boxes.asked[0].buttons, MsgButtons::OK);
+    EXPECT_NE(t.boxes.asked[0].text.find("full"), std::string::npos) << t.boxes.asked[0].text;
+    EXPECT_NE(t.boxes.asked[0].text.find("1001"), std::string::npos) << t.boxes.asked[0].text;
+    EXPECT_EQ(t.dir.read(kFile), NumberedFile(count));
+  }
+}
+
+TEST_F(FavoritesPanel, AddWarnsWhenTheFavoriteCouldNotBeSaved) {
+  std::filesystem::remove_all(t.dir.file("Favorites"));
+  w->cboAddress.get_entry()->set_text("http://lost.test/");
+  t.boxes.Answer(MsgAnswer::Yes);
+  w->mnuAddToFavorites_Click();
+  ASSERT_EQ(t.boxes.asked.size(), 2u);
+  const AskedBox& warning = t.boxes.asked[1];
+  EXPECT_EQ(warning.icon, MsgIcon::Warning);
+  EXPECT_EQ(warning.buttons, MsgButtons::OK);
+  EXPECT_NE(warning.text.find("not saved"), std::string::npos) << warning.text;
+  EXPECT_FALSE(t.dir.exists("Favorites")) << "the folder is never created";
+}
+
+TEST_F(FavoritesPanel, ThePageEndsWhereThePanelBegins) {
+  t.dir.write(kFile, FileOf({"http://a.test/"}));
+  Gtk::Widget& page = t.web->widget();
+  Gtk::Widget& panel = w->FrameFavorites;
+  const auto right_edge = [](const Gtk::Widget& widget) {
+    return widget.get_allocation().get_x() + widget.get_allocation().get_width();
+  };
+  // Closed: the page fills the page area.
+  const auto fills = [&] { return page.get_allocated_width() > 100 && right_edge(page) == right_edge(w->pageArea); };
+  ASSERT_TRUE(PumpUntil(fills));
+  const int full = page.get_allocated_width();
+
+  // Open: the page ends at the panel's left edge; the panel is at the right.
+  w->mnuViewFavorites_Click();
+  EXPECT_TRUE(PumpUntil([&] {
+    return panel.get_mapped() && page.get_allocated_width() < full &&
+           right_edge(page) == panel.get_allocation().get_x() && right_edge(panel) == right_edge(w->pageArea);
+  })) << "page " << page.get_allocation().get_x() << "+" << page.get_allocated_width() << ", panel "
+      << panel.get_allocation().get_x() << "+" << panel.get_allocated_width();
+  EXPECT_GE(panel.get_allocated_width(), TwipsToPixels(2415));
+
+  w->cmdFavsClose_Click();
+  EXPECT_TRUE(PumpUntil([&] { return fills() && page.get_allocated_width() == full; }));
+}
+
+}  // namespace
+}  // namespace tarnwick
