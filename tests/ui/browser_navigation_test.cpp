@@ -111,9 +111,11 @@ TEST_F(BrowserFixture, ToolbarButtonsCarryTheirKeysAndTips) {
   const char* keys[] = {"Back", "Forward", "Stop", "Refresh", "Home", "Search"};
   ASSERT_EQ(b->tbToolBar.get_n_items(), 6);
   for (int i = 0; i < 6; ++i) {
-    Gtk::ToolItem* item = b->tbToolBar.get_nth_item(i);
-    EXPECT_EQ(item->get_tooltip_text(), keys[i]);
-    EXPECT_EQ(item->get_accessible()->get_name(), keys[i]);
+    // The tool item puts its tip and caption on the button inside it.
+    Gtk::Widget* button = b->tbToolBar.get_nth_item(i)->get_child();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->get_tooltip_text(), keys[i]);
+    EXPECT_EQ(button->get_accessible()->get_name(), keys[i]);
   }
   // A click on the real button runs the same command.
   g_signal_emit_by_name(b->tbToolBar.get_nth_item(3)->gobj(), "clicked");
@@ -247,7 +249,7 @@ TEST_F(BrowserFixture, BrowserKeysRunTheToolbarCommands) {
 
   Type("http://typed.example/");
   Key(GDK_KEY_l, GDK_CONTROL_MASK);
-  EXPECT_TRUE(b->cboAddress.get_entry()->has_focus());
+  EXPECT_TRUE(b->cboAddress.get_entry()->is_focus());
   int start = 0, end = 0;
   EXPECT_TRUE(b->cboAddress.get_entry()->get_selection_bounds(start, end));
   EXPECT_EQ(end - start, static_cast<int>(Address().size()));
