@@ -112,23 +112,36 @@ void WebKitControl::Navigate(const std::string& address) {
       g_warning("Tarnwick: no mail program for %s: %s", uri.c_str(), reason.c_str());
     return;
   }
+  LoadRequested();
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
 bool WebKitControl::GoBack() {
   if (!webkit_web_view_can_go_back(view_)) return false;
+  LoadRequested();
   webkit_web_view_go_back(view_);
   return true;
 }
 
 bool WebKitControl::GoForward() {
   if (!webkit_web_view_can_go_forward(view_)) return false;
+  LoadRequested();
   webkit_web_view_go_forward(view_);
   return true;
 }
 
-void WebKitControl::Refresh() { webkit_web_view_reload(view_); }
-void WebKitControl::Stop() { webkit_web_view_stop_loading(view_); }
+void WebKitControl::Refresh() {
+  LoadRequested();
+  webkit_web_view_reload(view_);
+}
+
+void WebKitControl::Stop() {
+  if (!load_started_ && webkit_web_view_is_loading(view_)) {
+    stop_pending_ = true;
+    return;
+  }
+  webkit_web_view_stop_loading(view_);
+}
 std::string WebKitControl::LocationURL() const { return Str(webkit_web_view_get_uri(view_)); }
 std::string WebKitControl::LocationName() const { return Str(webkit_web_view_get_title(view_)); }
 bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
@@ -158,6 +171,11 @@ void WebKitControl::OnTitle(WebKitControl* self) {
 void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      self->load_started_ = true;
+      if (self->stop_pending_) {
+        self->stop_pending_ = false;
+        webkit_web_view_stop_loading(self->view_);
+      }
       self->late_title_.disconnect();
       if (self->commit_pending_) self->RaiseNavigateComplete();  // a new load overtook the last
       break;

@@ -28,6 +28,7 @@ namespace tarnwick {
 //   load-failed                     -> a page of our own naming the address and
 //                                      the reason (a cancelled load shows none).
 //   web-process-terminated          -> a page offering to load the page again.
+// Stop before the engine started the load stops it as soon as it starts.
 // A mailto: address, typed or clicked, goes to the desktop's mail program and
 // the page stays. The web process runs sandboxed.
 class WebKitControl : public WebControl {
@@ -78,6 +79,11 @@ class WebKitControl : public WebControl {
   float width_ = 11880.0f;
   bool commit_pending_ = false;  // committed, NavigateComplete2 not yet raised
   std::string status_;            // last status text raised
+  // A load asked for but not yet started cannot be stopped: the engine drops
+  // it yet stays "loading" for good. Such a Stop waits for the start.
+  bool load_started_ = true;
+  bool stop_pending_ = false;
+  void LoadRequested() { load_started_ = false; stop_pending_ = false; }
   sigc::connection late_title_;
 
   friend struct WebKitSignals;

@@ -1,0 +1,201 @@
+// The main window around the real WebKitGTK engine, against a local server.
+#include "browser/captions.h"
+#include "browser/frm_browser.h"
+#include "platform/webkit_control.h"
+#include "support/gui.h"
+#include "support/local_server.h"
+
+#include <glib.h>
+#include <webkit2/webkit2.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tarnwick {
+namespace {
+
+using test::LocalServer;
+using test::PumpUntil;
+using test::TestApp;
+
+std::unique_ptr<WebControl> RealEngine() { return std::make_unique<WebKitControl>(); }
+
+std::string HomeIni(const std::string& value) { return "[DefaultPage]\r\nHomePage=" + value + "\r\n"; }
+
+struct EngineFixture : ::testing::Test {
+  void SetUp() override {
+    server.route("/", {200, LocalServer::Page("Home Page", "<h1>Home</h1>")});
+    server.route("/a", {200, LocalServer::Page("Page A", "<p>A</p>")});
+    server.route("/b", {200, LocalServer::Page("Page B", "<p>B</p>")});
+    t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/")));
+    b = &t.app.windows.get<frmBrowser>();
+    ASSERT_TRUE(WaitForCaption("Home Page"));
+  }
+  bool WaitForCaption(const std::string& title, unsigned ms = 15000) {
+    return PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + title; }, ms);
+  }
+  void Enter(const std::string& text) {
+    b->cboAddress.get_entry()->set_text(text);
+    int16_t key = 13;
+    b->cboAddress_KeyPress(key);
+  }
+  std::string Address() const { return b->cboAddress.get_entry()->get_text(); }
+
+  LocalServer server;
+  TestApp t{RealEngine};
+  frmBrowser* b = nullptr;
+};
+
+TEST_F(EngineFixture, StartUpOpensTheStoredHomePage) {
+  EXPECT_EQ(Address(), server.url("/"));
+  EXPECT_FALSE(b->timTimer.Enabled) << "the start-up navigation does not start the busy timer";
+  EXPECT_FALSE(b->ProgressBar1.get_visible());
+  EXPECT_EQ(b->ProgressBar1.Value(), 100.0f);
+  EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/")), 1);
+}
+
+TEST_F(EngineFixture, EnterOpensTypedAddressesAndTheCaptionFollows) {
+  Enter(server.url("/a"));
+  ASSERT_TRUE(WaitForCaption("Page A"));
+  EXPECT_EQ(Address(), server.url("/a"));
+  // Typed without a scheme, with spaces around it.
+  Enter("  127.0.0.1:" + std::to_string(server.port()) + "/b  ");
+  ASSERT_TRUE(WaitForCaption("Page B"));
+  EXPECT_EQ(Address(), server.url("/b"));
+  ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }));
+}
+
+TEST_F(EngineFixture, RedirectEndsWithTheFinalAddressInTheBox) {
+  LocalServer::Response moved{302, ""};
+  moved.location = "/b";
+  server.route("/old", moved);
+  Enter(server.url("/old"));
+  ASSERT_TRUE(WaitForCaption("Page B"));
+  EXPECT_EQ(Address(), server.url("/b"));
+}
+
+TEST_F(EngineFixture, SlowPageShowsTheBusyCaptionUntilItIsDone) {
+  server.route("/slow", {200, LocalServer::Page("Slow Page", "<img src=\"/slow.png\">")});
+  LocalServer::Response image{200, "x", "image/png"};
+  image.delay_ms = 1500;
+  server.route("/slow.png", image);
+  Enter(server.url("/slow"));
+  ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBusy) + "Slow Page"; }));
+  EXPECT_TRUE(b->brwWebBrowser->Busy());
+  ASSERT_TRUE(WaitForCaption("Slow Page"));
+  ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }));
+  EXPECT_FALSE(b->brwWebBrowser->Busy());
+}
+
+TEST_F(EngineFixture, BackAndForwardMoveThroughTwoPages) {
+  Enter(server.url("/a"));
+  ASSERT_TRUE(WaitForCaption("Page A"));
+  Enter(server.url("/b"));
+  ASSERT_TRUE(WaitForCaption("Page B"));
+  b->tbToolBar_ButtonClick("Back");
+  ASSERT_TRUE(WaitForCaption("Page A"));
+  EXPECT_EQ(Address(), server.url("/a"));
+  b->tbToolBar_ButtonClick("Forward");
+  ASSERT_TRUE(WaitForCaption("Page B"));
+  EXPECT_EQ(Address(), server.url("/b"));
+  b->tbToolBar_ButtonClick("Forward");  // nothing later: ignored
+  ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }));
+  EXPECT_EQ(Address(), server.url("/b"));
+}
+
+TEST_F(EngineFixture, StopDuringASlowLoadLeavesTheTimerOff) {
+  LocalServer::Response slow{200, LocalServer::Page("Never Seen")};
+  slow.delay_ms = 5000;
+  server.route("/stuck", slow);
+  Enter(server.url("/stuck"));
+  ASSERT_TRUE(PumpUntil([&] { return server.requests.back() == "GET " + server.url("/stuck"); }));
+  ASSERT_TRUE(b->brwWebBrowser->Busy());
+  b->tbToolBar_ButtonClick("Stop");
+  EXPECT_FALSE(b->timTimer.Enabled);
+  ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
+  EXPECT_FALSE(b->timTimer.Enabled);
+  EXPECT_EQ(b->brwWebBrowser->LocationURL(), server.url("/")) << "the page shown stays";
+  // The program goes on.
+  Enter(server.url("/a"));
+  ASSERT_TRUE(WaitForCaption("Page A"));
+}
+
+TEST_F(EngineFixture, StopRightAfterEnterStopsTheLoad) {
+  LocalServer::Response slow{200, LocalServer::Page("Never Seen")};
+  slow.delay_ms = 5000;
+  server.route("/stuck", slow);
+  Enter(server.url("/stuck"));
+  b->tbToolBar_ButtonClick("Stop");  // before the engine even sent the request
+  ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }, 3000));
+  EXPECT_FALSE(b->timTimer.Enabled);
+  EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Home Page");
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+unsigned RefusedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+TEST_F(EngineFixture, RefusedConnectionShowsAnErrorPageNamingTheAddress) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/gone";
+  Enter(refused);
+  ASSERT_TRUE(WaitForCaption("Page not available"));
+  EXPECT_EQ(Address(), refused);
+  ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }));
+  // The next navigation is not lost to a late error page.
+  Enter(server.url("/a"));
+  ASSERT_TRUE(WaitForCaption("Page A"));
+  test::PumpFor(300);
+  EXPECT_EQ(Address(), server.url("/a"));
+}
+
+TEST_F(EngineFixture, AWebProcessThatDiesOffersToLoadThePageAgain) {
+  Enter(server.url("/a"));
+  ASSERT_TRUE(WaitForCaption("Page A"));
+  webkit_web_view_terminate_web_process(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
+  ASSERT_TRUE(WaitForCaption("Page stopped"));
+  EXPECT_EQ(Address(), server.url("/a"));
+  Enter(server.url("/b"));
+  ASSERT_TRUE(WaitForCaption("Page B"));
+}
+
+TEST(ProgramE2E, TheRealProgramOpensTheHomePageAtStartUp) {
+  LocalServer server;
+  server.route("/start", {200, LocalServer::Page("Start Here", "<h1>Start</h1>")});
+  test::TempAppDir dir;
+  dir.write("HomePage/HomePage.ini", HomeIni(server.url("/start")));
+
+  const char* argv[] = {TARNWICK_EXE, nullptr};
+  GPid pid = 0;
+  GError* error = nullptr;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                            nullptr, &pid, &error))
+      << (error ? error->message : "");
+  bool exited = false;
+  g_child_watch_add(pid, [](GPid, gint, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
+
+  EXPECT_TRUE(PumpUntil([&] {
+    return std::find(server.requests.begin(), server.requests.end(), "GET " + server.url("/start")) !=
+           server.requests.end();
+  }, 20000));
+  test::PumpFor(500);
+  EXPECT_FALSE(exited) << "the program keeps running";
+  kill(pid, SIGTERM);
+  PumpUntil([&] { return exited; }, 5000);
+  g_spawn_close_pid(pid);
+}
+
+}  // namespace
+}  // namespace tarnwick
