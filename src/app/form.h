@@ -1,4 +1,5 @@
 #pragma once
+#include <gdkmm/window.h>
 #include <gtkmm/window.h>
 
 namespace tarnwick {
@@ -24,7 +25,31 @@ class Form : public Gtk::Window {
   App& app;
 
  protected:
+  // Which title-bar buttons and window-manager functions the window offers,
+  // for windows that must not be maximised, minimised or closed from the
+  // title bar. Applied whenever the window is realised.
+  void SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decorations) {
+    functions_ = functions;
+    decorations_ = decorations;
+    if (!realize_connected_) {
+      realize_connected_ = true;
+      signal_realize().connect([this] {
+        get_window()->set_functions(functions_);
+        get_window()->set_decorations(decorations_);
+      });
+    }
+    if (auto window = get_window()) {
+      window->set_functions(functions_);
+      window->set_decorations(decorations_);
+    }
+  }
+
   bool on_delete_event(GdkEventAny* event) override;
+
+ private:
+  Gdk::WMFunction functions_ = Gdk::FUNC_ALL;
+  Gdk::WMDecoration decorations_ = Gdk::DECOR_ALL;
+  bool realize_connected_ = false;
 };
 
 }  // namespace tarnwick

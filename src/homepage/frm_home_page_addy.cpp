@@ -7,28 +7,30 @@
 #include "platform/twips.h"
 
 namespace tarnwick {
-namespace {
-
-void Place(Gtk::Fixed& fixed, Gtk::Widget& w, int left, int top, int width, int height) {
-  w.set_size_request(TwipsToPixels(width), TwipsToPixels(height));
-  fixed.put(w, TwipsToPixels(left), TwipsToPixels(top));
-}
-
-}  // namespace
-
 frmHomePageAddy::frmHomePageAddy(App& app)
     : Form(app), Label3("Set Home Page:", Gtk::ALIGN_START, Gtk::ALIGN_CENTER), cmd_Save("Save Settings") {
   set_title("Default Home Page:");
   set_resizable(false);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   set_position(Gtk::WIN_POS_CENTER);
-  set_default_size(TwipsToPixels(5970), TwipsToPixels(1125));
-  Place(layout, Label3, 120, 120, 3255, 255);
-  Place(layout, txtHomePageAddy, 120, 360, 5775, 285);
-  Place(layout, cmd_Save, 4680, 720, 1215, 375);
+  SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
+  // Label, box and button keep their designed widths and margins; their
+  // heights are the toolkit's own, so the rows stack instead of overlapping.
+  layout.set_border_width(TwipsToPixels(120));
+  layout.set_row_spacing(TwipsToPixels(60));
+  layout.set_size_request(TwipsToPixels(5970) - 2 * TwipsToPixels(120), -1);
+  Label3.set_xalign(0.0f);
+  Label3.set_size_request(TwipsToPixels(3255), -1);
+  txtHomePageAddy.set_size_request(TwipsToPixels(5775), -1);
+  txtHomePageAddy.set_hexpand(true);
+  txtHomePageAddy.set_activates_default(false);
+  cmd_Save.set_size_request(TwipsToPixels(1215), -1);
+  cmd_Save.set_halign(Gtk::ALIGN_END);
+  layout.attach(Label3, 0, 0);
+  layout.attach(txtHomePageAddy, 0, 1);
+  layout.attach(cmd_Save, 0, 2);
   Label3.set_mnemonic_widget(txtHomePageAddy);
   txtHomePageAddy.get_accessible()->set_name("Set Home Page:");
-  layout.set_size_request(TwipsToPixels(5970), TwipsToPixels(1125));
   add(layout);
   layout.show_all();
   cmd_Save.signal_clicked().connect([this] { cmd_Save_Click(); });

@@ -3,7 +3,7 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/fixed.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 
 namespace tarnwick {
@@ -22,7 +22,7 @@ class frmHomePageAddy : public Form {
   void ReadIniValue();
   void WriteIniValue();
 
-  Gtk::Fixed layout;
+  Gtk::Grid layout;
   Gtk::Label Label3;
   Gtk::Entry txtHomePageAddy;
   Gtk::Button cmd_Save;
