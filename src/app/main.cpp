@@ -12,7 +12,7 @@ int main() {
   Gtk::Main kit;
   tarnwick::GtkMessageBoxes boxes;
   tarnwick::App app(
-      boxes, [] { return std::make_unique<tarnwick::WebKitControl>(); }, [] { Gtk::Main::quit(); });
+      boxes, [&boxes] { return std::make_unique<tarnwick::WebKitControl>(&boxes); }, [] { Gtk::Main::quit(); });
   app.windows.get<tarnwick::frmBrowser>().Show();
   Gtk::Main::run();
   app.windows.clear();

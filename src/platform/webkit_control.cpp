@@ -47,12 +47,12 @@ struct WebKitSignals {
     WebKitControl::OnCrashed(static_cast<WebKitControl*>(self));
   }
   static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                WebKitPolicyDecisionType type, gpointer) {
+                                WebKitPolicyDecisionType type, gpointer self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     std::string uri;
     if (IsMailRequest(decision, uri)) {
       webkit_policy_decision_ignore(decision);
-      WebKitControl::LaunchMail(uri, nullptr);
+      static_cast<WebKitControl*>(self)->OpenMail(uri);
       return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -75,7 +75,7 @@ WebKitWebContext* WebKitControl::Context() {
   return context;
 }
 
-WebKitControl::WebKitControl() {
+WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   // Some GPU drivers show a blank page with the DMA-BUF renderer; honour the
   // user's own choice when there is one.
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
@@ -107,9 +107,7 @@ WebKitControl::~WebKitControl() {
 void WebKitControl::Navigate(const std::string& address) {
   const std::string uri = AddressFromText(address);
   if (IsMailAddress(uri)) {
-    std::string reason;
-    if (!LaunchMail(uri, &reason))
-      g_warning("Tarnwick: no mail program for %s: %s", uri.c_str(), reason.c_str());
+    OpenMail(uri);
     return;
   }
   LoadRequested();
@@ -152,6 +150,17 @@ bool WebKitControl::LaunchMail(const std::string& address, std::string* reason) 
   if (reason) *reason = error ? error->message : "no mail program";
   g_clear_error(&error);
   return false;
+}
+
+void WebKitControl::OpenMail(const std::string& address) {
+  std::string reason;
+  if (LaunchMail(address, &reason) || !boxes_) return;
+  MessageBoxes* boxes = boxes_;
+  Glib::signal_idle().connect_once([boxes, address, reason] {
+    boxes->Show("No mail program could be started for " + address + ".\n\n" + reason +
+                    "\n\nSet up a default mail program for your desktop, then try again.",
+                MsgIcon::Warning, MsgButtons::OK);
+  });
 }
 
 void WebKitControl::OnLoading(WebKitControl* self) {

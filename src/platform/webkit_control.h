@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/message_box.h"
 #include "platform/web_control.h"
 
 #include <glibmm/main.h>
@@ -33,7 +34,9 @@ namespace tarnwick {
 // the page stays. The web process runs sandboxed.
 class WebKitControl : public WebControl {
  public:
-  WebKitControl();
+  // `boxes`, when given, tells the user when no mail program opens a mailto:
+  // address.
+  explicit WebKitControl(MessageBoxes* boxes = nullptr);
   ~WebKitControl() override;
   WebKitControl(const WebKitControl&) = delete;
   WebKitControl& operator=(const WebKitControl&) = delete;
@@ -62,6 +65,9 @@ class WebKitControl : public WebControl {
   // Opens a mailto: address in the desktop's mail program; false (with the
   // reason) when there is none.
   static bool LaunchMail(const std::string& address, std::string* reason);
+  // Opens it, or says why not (on the next turn of the main loop, outside
+  // the engine's own signal handling).
+  void OpenMail(const std::string& address);
 
  private:
   static void OnLoading(WebKitControl* self);
@@ -74,6 +80,7 @@ class WebKitControl : public WebControl {
   void RaiseNavigateComplete();
   void ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri);
 
+  MessageBoxes* boxes_ = nullptr;
   WebKitWebView* view_ = nullptr;
   Gtk::Widget* widget_ = nullptr;
   float width_ = 11880.0f;

@@ -171,6 +171,30 @@ TEST_F(EngineFixture, AWebProcessThatDiesOffersToLoadThePageAgain) {
   ASSERT_TRUE(WaitForCaption("Page B"));
 }
 
+TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
+  LocalServer server;
+  server.route("/", {200, LocalServer::Page("Home Page")});
+  // The user's own settings cannot name a mail program here.
+  test::TempAppDir xdg(false, "tarnwick-xdg-");
+  g_setenv("XDG_DATA_HOME", xdg.path().c_str(), TRUE);
+  g_setenv("XDG_CONFIG_HOME", xdg.path().c_str(), TRUE);
+  if (GAppInfo* handler = g_app_info_get_default_for_uri_scheme("mailto")) {
+    g_object_unref(handler);
+    GTEST_SKIP() << "this machine has a mail program";
+  }
+  TestApp t([&t] { return std::make_unique<WebKitControl>(&t.boxes); });
+  t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/")));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Home Page"; }));
+
+  b.brwWebBrowser->Navigate("mailto:someone@example.com?subject=Tarnwick");
+  ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 5000));
+  EXPECT_NE(t.boxes.asked[0].text.find("mailto:someone@example.com?subject=Tarnwick"), std::string::npos);
+  EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
+  EXPECT_EQ(b.brwWebBrowser->LocationURL(), server.url("/")) << "the page stays";
+  EXPECT_FALSE(b.brwWebBrowser->Busy());
+}
+
 TEST(ProgramE2E, TheRealProgramOpensTheHomePageAtStartUp) {
   LocalServer server;
   server.route("/start", {200, LocalServer::Page("Start Here", "<h1>Start</h1>")});
