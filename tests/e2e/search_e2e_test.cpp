@@ -1,0 +1,65 @@
+#include "browser/frm_browser.h"
+#include "platform/webkit_control.h"
+#include "search/frm_search.h"
+#include "support/gui.h"
+#include "support/local_server.h"
+
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tarnwick::test {
+namespace {
+
+// Every request of the engine goes to the local server as its proxy, so a
+// search for a service on the internet arrives here instead and is answered
+// with a page of our own.
+class SearchThroughEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.fallback([](const std::string&) {
+      LocalServer::Response r;
+      r.body = LocalServer::Page("Results", "results");
+      return r;
+    });
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(server.url("").c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(Manager(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+  }
+  void TearDown() override {
+    // The engine context is shared by every test of the program.
+    webkit_website_data_manager_set_network_proxy_settings(Manager(), WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
+  }
+  static WebKitWebsiteDataManager* Manager() {
+    return webkit_web_context_get_website_data_manager(WebKitControl::Context());
+  }
+
+  LocalServer server;
+  TestApp t{[] { return std::make_unique<WebKitControl>(); }};
+};
+
+TEST_F(SearchThroughEngine, TheEngineRequestsTheBuiltAddressAndShowsItsPage) {
+  frmBrowser& browser = t.app.windows.get<frmBrowser>();
+  browser.mnuSearch_Click();
+  frmSearch& search = *t.app.windows.existing<frmSearch>();
+  search.Combo1.set_active(14);  // Google
+  ASSERT_EQ(search.Combo1_Text(), "Google");
+  search.Text1.set_text("C++ & more");
+  search.cmdSearch.clicked();
+  EXPECT_FALSE(search.get_visible());
+
+  const std::string address =
+      "http://www.google.com/search?q=C%2B%2B+%26+more&meta=lr%3D%26hl%3Den&btnG=Google+Search";
+  const auto arrived = [&] {
+    return std::find(server.requests.begin(), server.requests.end(), "GET " + address) != server.requests.end();
+  };
+  EXPECT_TRUE(PumpUntil(arrived)) << ::testing::PrintToString(server.requests);
+  EXPECT_TRUE(PumpUntil([&] { return browser.brwWebBrowser->LocationURL() == address && !browser.brwWebBrowser->Busy(); }))
+      << browser.brwWebBrowser->LocationURL();
+  EXPECT_TRUE(t.boxes.asked.empty());
+}
+
+}  // namespace
+}  // namespace tarnwick::test
