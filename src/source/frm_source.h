@@ -1,12 +1,89 @@
 #pragma once
 #include "app/form.h"
+#include "platform/transfer.h"
+
+#include <gtkmm/accelgroup.h>
+#include <gtkmm/layout.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separatormenuitem.h>
+#include <gtkmm/textview.h>
+
+#include <string>
 
 namespace tarnwick {
 
-// The source viewer.
+// The viewer's text area: a text view with its scroll bars, and the
+// operations the viewer needs of it. Texts are UTF-8.
+class RichTextBox : public Gtk::ScrolledWindow {
+ public:
+  RichTextBox();
+
+  // The whole text, and replacing it in one step (caret at the start).
+  std::string Text();
+  void SetText(const std::string& text);
+  // The selected text, and replacing the selection (with nothing selected,
+  // the text goes in at the caret).
+  std::string SelText();
+  void SetSelText(const std::string& text);
+  // The number of characters held.
+  int Length() const;
+
+  Gtk::TextView view;
+};
+
+// The source viewer: downloads the main window's current address afresh and
+// shows the document's bytes as text, one character for each byte, with a
+// pop-up menu for Cut, Copy, Paste and Close.
+//
+// Load starts the download and returns; the window shows itself, caption,
+// position and text in place, once the text is set. A failed download, or one
+// without bytes, unloads the window and says why in a warning box.
 class frmSource : public Form {
  public:
-  using Form::Form;
+  explicit frmSource(App& app);
+
+  void Load() override;
+  // Shows the window once its text is in place (at once when it already is).
+  void Show() override;
+
+  // The handlers. Buttons are numbered 1 left, 2 right, 4 middle; `trigger`
+  // is the mouse event to pop the menu up at (none: at the text area).
+  void Form_Resize();
+  void Form_MouseUp(int Button, const GdkEvent* trigger = nullptr);
+  void RichTextBox1_MouseDown(int Button, const GdkEvent* trigger = nullptr);
+  void mnuCut_Click();
+  void mnuCopy_Click();
+  void mnuPaste_Click();
+  void mnuClose_Click();
+  // The end of the download started by Load.
+  void Inet1_Done(TransferResult result);
+
+  // The address being shown (read from the web control at load).
+  const std::string& Address() const { return address_; }
+  // True once the document's text is in the text area.
+  bool TextInPlace() const { return text_in_place_; }
+
+  Gtk::Layout client;  // the window's client area; the text area sits at (0, 0)
+  RichTextBox RichTextBox1;
+  Transfer Inet1;
+  Gtk::Menu mnuFile;
+  Gtk::MenuItem mnuCut{"Cut"}, mnuCopy{"Copy"}, mnuPaste{"Paste"}, mnuClose{"Close"};
+  Gtk::SeparatorMenuItem seperator;
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void PopupMenu(const GdkEvent* trigger);
+  void PasteText(const Glib::ustring& text);
+
+  Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
+  std::string address_;
+  bool text_in_place_ = false;
+  bool show_wanted_ = false;
+  int client_width_ = 0, client_height_ = 0;  // the latest allocation, pixels
 };
 
 }  // namespace tarnwick

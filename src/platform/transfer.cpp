@@ -1,0 +1,192 @@
+#include "platform/transfer.h"
+
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace tarnwick {
+
+// One download in flight. It lives on the heap until its last asynchronous
+// step has returned, so that a Transfer destroyed in the meantime only
+// detaches from it (owner becomes null) and cancels it.
+struct Transfer::Job {
+  static constexpr std::size_t kChunk = std::size_t{256} << 10;
+
+  Job(Transfer* owner, Done done, std::string address, unsigned timeout_seconds)
+      : owner(owner), done(std::move(done)), address(std::move(address)), timeout_seconds(timeout_seconds) {}
+  ~Job() {
+    g_clear_object(&stream);
+    g_clear_object(&message);
+    g_clear_object(&session);
+    g_clear_object(&file);
+    g_object_unref(cancellable);
+  }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  void Start();
+  void ReadMore();
+  // Ends the job: forgets it, then reports to the owner, if any is left.
+  void Finish(TransferResult result);
+  void Fail(std::string reason) { Finish({false, {}, std::move(reason)}); }
+  void Fail(const GError* error);
+
+  static void OnSent(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnOpened(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnRead(GObject* source, GAsyncResult* result, gpointer self);
+
+  Transfer* owner;
+  Done done;
+  const std::string address;
+  const unsigned timeout_seconds;
+  GCancellable* cancellable = g_cancellable_new();
+  SoupSession* session = nullptr;
+  SoupMessage* message = nullptr;
+  GFile* file = nullptr;
+  GInputStream* stream = nullptr;
+  std::string bytes;       // grows by whole chunks; `filled` of them are read
+  std::size_t filled = 0;
+};
+
+namespace {
+
+std::string TooLarge() { return "the document is larger than 64 MiB"; }
+
+}  // namespace
+
+Transfer::~Transfer() { Cancel(); }
+
+void Transfer::OpenURL(const std::string& address, Done done) {
+  Cancel();
+  job_ = new Job(this, std::move(done), address, timeout_seconds);
+  job_->Start();
+}
+
+void Transfer::Cancel() {
+  if (!job_) return;
+  Job* job = job_;
+  job_ = nullptr;
+  job->owner = nullptr;
+  // The pending step ends with "cancelled" and frees the job.
+  g_cancellable_cancel(job->cancellable);
+}
+
+void Transfer::Job::Start() {
+  const char* scheme = g_uri_peek_scheme(address.c_str());
+  const std::string kind = scheme ? scheme : "";  // lower case, interned
+  if (kind == "http" || kind == "https") {
+    message = soup_message_new(SOUP_METHOD_GET, address.c_str());
+    if (message) {
+      session = soup_session_new_with_options("timeout", timeout_seconds, "user-agent", "Tarnwick ", nullptr);
+      soup_session_send_async(session, message, G_PRIORITY_DEFAULT, cancellable, &Job::OnSent, this);
+      return;
+    }
+  } else if (kind == "file") {
+    file = g_file_new_for_uri(address.c_str());
+    g_file_read_async(file, G_PRIORITY_DEFAULT, cancellable, &Job::OnOpened, this);
+    return;
+  }
+  // Report from the main loop, as every other ending is.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer self) -> gboolean {
+        static_cast<Job*>(self)->Fail("only http, https and file: addresses can be downloaded");
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+void Transfer::Job::Finish(TransferResult result) {
+  Transfer* to = owner;
+  Done report = std::move(done);
+  if (to) to->job_ = nullptr;
+  delete this;
+  if (to && report) report(std::move(result));
+}
+
+void Transfer::Job::Fail(const GError* error) {
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+    Fail("no answer within " + std::to_string(timeout_seconds) + " seconds");
+  else
+    Fail(error && error->message ? error->message : "the download failed");
+}
+
+void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
+  auto* job = static_cast<Job*>(self);
+  GError* error = nullptr;
+  job->stream = soup_session_send_finish(job->session, result, &error);
+  if (!job->owner) {
+    g_clear_error(&error);
+    return job->Finish({});
+  }
+  if (!job->stream) {
+    job->Fail(error);
+    g_error_free(error);
+    return;
+  }
+  const unsigned status = soup_message_get_status(job->message);
+  if (!SOUP_STATUS_IS_SUCCESSFUL(status)) {
+    const char* phrase = soup_message_get_reason_phrase(job->message);
+    std::string reason = "the server answered " + std::to_string(status);
+    if (phrase && *phrase) reason += std::string(" ") + phrase;
+    return job->Fail(std::move(reason));
+  }
+  SoupMessageHeaders* headers = soup_message_get_response_headers(job->message);
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+    const goffset length = soup_message_headers_get_content_length(headers);
+    if (length > static_cast<goffset>(kMaxBytes)) return job->Fail(TooLarge());
+    job->bytes.reserve(static_cast<std::size_t>(length) + 1);
+  }
+  job->ReadMore();
+}
+
+void Transfer::Job::OnOpened(GObject*, GAsyncResult* result, gpointer self) {
+  auto* job = static_cast<Job*>(self);
+  GError* error = nullptr;
+  job->stream = G_INPUT_STREAM(g_file_read_finish(job->file, result, &error));
+  if (!job->owner) {
+    g_clear_error(&error);
+    return job->Finish({});
+  }
+  if (!job->stream) {
+    job->Fail(error);
+    g_error_free(error);
+    return;
+  }
+  job->ReadMore();
+}
+
+void Transfer::Job::ReadMore() {
+  // One byte past the limit is enough to know the document is too large.
+  const std::size_t want = std::min(kChunk, kMaxBytes + 1 - filled);
+  if (bytes.size() < filled + want) bytes.resize(filled + want);
+  g_input_stream_read_async(stream, bytes.data() + filled, want, G_PRIORITY_DEFAULT, cancellable, &Job::OnRead,
+                            this);
+}
+
+void Transfer::Job::OnRead(GObject*, GAsyncResult* result, gpointer self) {
+  auto* job = static_cast<Job*>(self);
+  GError* error = nullptr;
+  const gssize n = g_input_stream_read_finish(job->stream, result, &error);
+  if (!job->owner) {
+    g_clear_error(&error);
+    return job->Finish({});
+  }
+  if (n < 0) {
+    job->Fail(error);
+    g_error_free(error);
+    return;
+  }
+  if (n == 0) {
+    job->bytes.resize(job->filled);
+    std::string bytes = std::move(job->bytes);
+    return job->Finish({true, std::move(bytes), {}});
+  }
+  job->filled += static_cast<std::size_t>(n);
+  if (job->filled > kMaxBytes) return job->Fail(TooLarge());
+  job->ReadMore();
+}
+
+}  // namespace tarnwick

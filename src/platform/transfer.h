@@ -1,0 +1,52 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace tarnwick {
+
+// How a download ended: the document's bytes, or why there are none.
+struct TransferResult {
+  bool ok = false;
+  std::string bytes;
+  // Why the download failed, in words for a message box (no final stop).
+  std::string reason;
+};
+
+// The source viewer's download: fetches the document at an http, https or
+// file: address into memory, in the background of the main loop, so that the
+// user-interface thread never waits on the network. One download at a time.
+//
+// A download fails on a refused or broken connection, on no answer within
+// `timeout_seconds`, on an HTTP status outside 200..299, on more than
+// kMaxBytes, and on any other kind of address. Redirects are followed; a
+// compressed body arrives decoded.
+class Transfer {
+ public:
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;  // 64 MiB
+  using Done = std::function<void(TransferResult)>;
+
+  Transfer() = default;
+  // Cancels a running download; its `done` is then never called.
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // Starts downloading `address` and returns at once (cancelling any download
+  // still running). `done` is called once, later, from the main loop; never
+  // from within OpenURL. It may destroy this Transfer.
+  void OpenURL(const std::string& address, Done done);
+  // Stops the running download without calling its `done`.
+  void Cancel();
+  // True while a download runs.
+  bool StillExecuting() const { return job_ != nullptr; }
+
+  // How long a connection or a read may wait for the server.
+  unsigned timeout_seconds = 30;
+
+ private:
+  struct Job;
+  Job* job_ = nullptr;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,248 @@
+#include "source/frm_source.h"
+
+#include "app/app.h"
+#include "browser/frm_browser.h"
+#include "platform/twips.h"
+#include "source/source_text.h"
+
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+namespace tarnwick {
+namespace {
+
+// GDK numbers the buttons 1 left, 2 middle, 3 right; the handlers take
+// 1 left, 2 right, 4 middle (0 for any other button).
+int ButtonValue(guint gdk_button) {
+  switch (gdk_button) {
+    case 1: return 1;
+    case 3: return 2;
+    case 2: return 4;
+    default: return 0;
+  }
+}
+
+// The screen's size in twips (the primary monitor, as the toolkit reports it).
+void ScreenTwips(double& width, double& height) {
+  Gdk::Rectangle area(0, 0, 1024, 768);
+  if (auto display = Gdk::Display::get_default()) {
+    auto monitor = display->get_primary_monitor();
+    if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+    if (monitor) monitor->get_geometry(area);
+  }
+  width = PixelsToTwips(area.get_width());
+  height = PixelsToTwips(area.get_height());
+}
+
+std::string WithoutFinalStop(std::string text) {
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+// ---- The text area ----
+
+RichTextBox::RichTextBox() {
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  set_shadow_type(Gtk::SHADOW_IN);
+  view.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  view.set_left_margin(2);
+  view.set_right_margin(2);
+  // Tahoma 8.25 pt, or the nearest font the system has.
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data("textview { font-family: Tahoma, sans-serif; font-size: 8.25pt; }");
+  view.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  view.get_accessible()->set_name("Source");
+  add(view);
+}
+
+std::string RichTextBox::Text() {
+  auto buffer = view.get_buffer();
+  return buffer->get_text(buffer->begin(), buffer->end(), true);
+}
+
+void RichTextBox::SetText(const std::string& text) {
+  auto buffer = view.get_buffer();
+  buffer->set_text(text.data(), text.data() + text.size());
+  buffer->place_cursor(buffer->begin());
+}
+
+std::string RichTextBox::SelText() {
+  auto buffer = view.get_buffer();
+  Gtk::TextIter start, end;
+  buffer->get_selection_bounds(start, end);
+  return buffer->get_text(start, end, true);
+}
+
+void RichTextBox::SetSelText(const std::string& text) {
+  auto buffer = view.get_buffer();
+  buffer->erase_selection(false);
+  buffer->insert_at_cursor(text);
+  view.scroll_to(buffer->get_insert());
+}
+
+int RichTextBox::Length() const { return view.get_buffer()->get_char_count(); }
+
+// ---- The window ----
+
+frmSource::frmSource(App& app) : Form(app) {
+  set_icon_name("web-browser");
+  set_default_size(TwipsToPixels(kSourceWindowWidth), TwipsToPixels(kSourceWindowHeight));
+
+  const SourceArea design = SourceTextArea(kSourceWindowWidth, kSourceWindowHeight);
+  RichTextBox1.set_size_request(TwipsToPixels(design.Width), TwipsToPixels(design.Height));
+  client.put(RichTextBox1, 0, 0);
+  client.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  add(client);
+  client.show_all();
+
+  // The pop-up menu and its shortcuts, which work whenever the window has
+  // the keyboard.
+  add_accel_group(accels_);
+  mnuFile.set_accel_group(accels_);
+  const auto item = [this](Gtk::MenuItem& entry, void (frmSource::*handler)(), guint key) {
+    mnuFile.append(entry);
+    entry.signal_activate().connect(sigc::mem_fun(*this, handler));
+    if (key) entry.add_accelerator("activate", accels_, key, Gdk::CONTROL_MASK, Gtk::ACCEL_VISIBLE);
+  };
+  item(mnuCut, &frmSource::mnuCut_Click, GDK_KEY_x);
+  item(mnuCopy, &frmSource::mnuCopy_Click, GDK_KEY_c);
+  item(mnuPaste, &frmSource::mnuPaste_Click, GDK_KEY_v);
+  mnuFile.append(seperator);
+  item(mnuClose, &frmSource::mnuClose_Click, 0);
+  mnuFile.show_all();
+  mnuFile.attach_to_widget(*this);
+
+  Gtk::TextView& view = RichTextBox1.view;
+  view.signal_button_press_event().connect(
+      [this](GdkEventButton* e) {
+        if (e->type != GDK_BUTTON_PRESS) return false;
+        const int button = ButtonValue(e->button);
+        RichTextBox1_MouseDown(button, reinterpret_cast<GdkEvent*>(e));
+        return button == 2;  // the text view's own menu never shows
+      },
+      false);
+  view.signal_popup_menu().connect([this] { PopupMenu(nullptr); return true; }, false);
+  // The text view's own clipboard keys (Shift+Delete, Ctrl+Insert,
+  // Shift+Insert) go through the same handlers as the menu.
+  const auto redirect = [this](const char* name, void (*handler)(GtkTextView*, gpointer)) {
+    g_signal_connect(RichTextBox1.view.gobj(), name, G_CALLBACK(handler), this);
+  };
+  redirect("cut-clipboard", [](GtkTextView* v, gpointer self) {
+    static_cast<frmSource*>(self)->mnuCut_Click();
+    g_signal_stop_emission_by_name(v, "cut-clipboard");
+  });
+  redirect("copy-clipboard", [](GtkTextView* v, gpointer self) {
+    static_cast<frmSource*>(self)->mnuCopy_Click();
+    g_signal_stop_emission_by_name(v, "copy-clipboard");
+  });
+  redirect("paste-clipboard", [](GtkTextView* v, gpointer self) {
+    static_cast<frmSource*>(self)->mnuPaste_Click();
+    g_signal_stop_emission_by_name(v, "paste-clipboard");
+  });
+
+  client.signal_button_release_event().connect([this](GdkEventButton* e) {
+    // Releases the text area leaves unhandled bubble up to here; only those
+    // over the uncovered strip itself count.
+    if (e->window != client.get_bin_window()->gobj()) return false;
+    Form_MouseUp(ButtonValue(e->button), reinterpret_cast<GdkEvent*>(e));
+    return true;
+  });
+}
+
+void frmSource::Load() {
+  const WebControl& web = *app.windows.get<frmBrowser>().brwWebBrowser;
+  set_title(web.LocationURL());
+
+  double screen_width = 0, screen_height = 0;
+  ScreenTwips(screen_width, screen_height);
+  const SourceOrigin origin = SourceWindowOrigin(screen_width, screen_height);
+  move(TwipsToPixels(origin.Left), TwipsToPixels(origin.Top));
+
+  address_ = web.LocationURL();
+  Inet1.timeout_seconds = app.transfer_timeout_seconds;
+  Inet1.OpenURL(address_, [this](TransferResult result) { Inet1_Done(std::move(result)); });
+}
+
+void frmSource::Show() {
+  show_wanted_ = true;
+  if (text_in_place_) present();
+}
+
+void frmSource::Inet1_Done(TransferResult result) {
+  if (result.ok && !result.bytes.empty()) {
+    RichTextBox1.SetText(SourceText(result.bytes));
+    text_in_place_ = true;
+    if (show_wanted_) present();
+    return;
+  }
+  const std::string reason = result.ok ? "the document holds no bytes" : WithoutFinalStop(result.reason);
+  const std::string text = "The source of \"" + address_ + "\" could not be downloaded: " + reason + ".";
+  // Unload first, so that no half-made viewer is left while the box is up;
+  // the window is destroyed later from the main loop, so `app` is read now.
+  App& program = app;
+  program.windows.unload(*this);
+  program.boxes.Show(text, MsgIcon::Warning, MsgButtons::OK);
+}
+
+void frmSource::on_size_allocate(Gtk::Allocation& allocation) {
+  // The text area's size is settled before the window lays out its
+  // contents at the new size.
+  client_width_ = allocation.get_width();
+  client_height_ = allocation.get_height();
+  Form_Resize();
+  Form::on_size_allocate(allocation);
+}
+
+void frmSource::Form_Resize() {
+  // The outer size: the client area plus the frame the window manager adds.
+  int width = client_width_, height = client_height_;
+  if (auto window = get_window()) {
+    Gdk::Rectangle frame;
+    window->get_frame_extents(frame);
+    width += std::max(0, frame.get_width() - window->get_width());
+    height += std::max(0, frame.get_height() - window->get_height());
+  }
+  const SourceArea area = SourceTextArea(static_cast<float>(PixelsToTwips(width)),
+                                         static_cast<float>(PixelsToTwips(height)));
+  RichTextBox1.set_size_request(TwipsToPixels(area.Width), TwipsToPixels(area.Height));
+}
+
+void frmSource::Form_MouseUp(int, const GdkEvent* trigger) { PopupMenu(trigger); }
+
+void frmSource::RichTextBox1_MouseDown(int Button, const GdkEvent* trigger) {
+  if (Button == 2) PopupMenu(trigger);
+}
+
+void frmSource::PopupMenu(const GdkEvent* trigger) {
+  if (trigger) mnuFile.popup_at_pointer(trigger);
+  else mnuFile.popup_at_widget(&RichTextBox1, Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+}
+
+void frmSource::mnuCut_Click() {
+  mnuCopy_Click();
+  RichTextBox1.SetSelText("");
+}
+
+void frmSource::mnuCopy_Click() {
+  auto clipboard = Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD);
+  clipboard->clear();
+  clipboard->set_text(RichTextBox1.SelText());
+}
+
+void frmSource::mnuPaste_Click() {
+  // Asked of the clipboard's owner without waiting; the answer (empty text
+  // when the clipboard holds none) replaces the selection. A window gone by
+  // then is not reached (the slot is tied to it).
+  Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD)->request_text(sigc::mem_fun(*this, &frmSource::PasteText));
+}
+
+void frmSource::PasteText(const Glib::ustring& text) { RichTextBox1.SetSelText(text); }
+
+void frmSource::mnuClose_Click() { app.windows.unload(*this); }
+
+}  // namespace tarnwick

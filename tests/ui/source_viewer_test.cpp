@@ -1,0 +1,297 @@
+#include "browser/frm_browser.h"
+#include "platform/twips.h"
+#include "source/frm_source.h"
+#include "source/source_text.h"
+#include "support/gui.h"
+
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+#include <gtest/gtest.h>
+#include <glibmm/spawn.h>
+#include <gtkmm/clipboard.h>
+
+#include <string>
+#include <vector>
+
+// Last: the X11 headers define macros that clash with the ones above.
+#include <gdk/gdkx.h>
+
+namespace tarnwick::test {
+namespace {
+
+std::string FileAddress(const std::string& path) {
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string address = uri;
+  g_free(uri);
+  return address;
+}
+
+// Drives the real pointer and keyboard of the display (XTest).
+void Xdo(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  int status = -1;
+  Glib::spawn_sync("", args, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
+  EXPECT_EQ(status, 0) << args[1];
+}
+
+// Moves the pointer to (x, y) of a window's drawing area, then runs the
+// button action ("mousedown 3", "click 1", ...).
+void Mouse(const Glib::RefPtr<Gdk::Window>& window, int x, int y, const std::string& action, guint button) {
+  int left = 0, top = 0;
+  window->get_origin(left, top);
+  Xdo({"mousemove", std::to_string(left + x), std::to_string(top + y)});
+  Xdo({action, std::to_string(button)});
+}
+
+Glib::RefPtr<Gtk::Clipboard> Clipboard() { return Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD); }
+
+// The clipboard's text as another program would ask for it; "" when it
+// holds none.
+std::string ClipboardText() { return Clipboard()->wait_for_text(); }
+
+// The main window with its fake web control showing a page kept in the
+// application folder (the viewer reads file: addresses from disk).
+class SourceViewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.app.windows.get<frmBrowser>();
+    t.boxes.asked.clear();
+  }
+
+  std::string Page(const std::string& name, const std::string& bytes) {
+    t.dir.write(name, bytes);
+    return FileAddress(t.dir.file(name));
+  }
+
+  // "View Source" as the user chooses it, then the main loop until the
+  // viewer is up or a box was shown.
+  frmSource* ViewSource() {
+    const std::size_t boxes = t.boxes.asked.size();
+    t.app.windows.get<frmBrowser>().mnuSource_Click();
+    EXPECT_TRUE(PumpUntil([&] {
+      frmSource* w = t.app.windows.existing<frmSource>();
+      return (w && w->get_mapped()) || t.boxes.asked.size() > boxes;
+    }));
+    return t.app.windows.existing<frmSource>();
+  }
+
+  void Select(frmSource& w, int from, int to) {
+    auto buffer = w.RichTextBox1.view.get_buffer();
+    buffer->select_range(buffer->get_iter_at_offset(from), buffer->get_iter_at_offset(to));
+  }
+
+  TestApp t;
+};
+
+TEST_F(SourceViewer, ComesUpWithCaptionTextAndPlaceThenKeepsItsPageUntilClosed) {
+  const std::string first_bytes = std::string("<p>caf\xC3\xA9</p>\r\n\0x\n", 16);
+  const std::string first = Page("first.html", first_bytes);
+  const std::string second = Page("second.html", "<p>second</p>\n");
+  t.web->url = first;
+
+  t.app.windows.get<frmBrowser>().mnuSource_Click();
+  frmSource* w = t.app.windows.existing<frmSource>();
+  ASSERT_NE(w, nullptr);
+  // The download runs in the background: the window waits for its text.
+  EXPECT_FALSE(w->get_visible());
+  int length_when_mapped = -1;
+  std::string title_when_mapped;
+  w->signal_map().connect([&] {
+    length_when_mapped = w->RichTextBox1.Length();
+    title_when_mapped = w->get_title();
+  });
+  ASSERT_TRUE(PumpUntil([&] { return w->get_mapped(); }));
+  EXPECT_EQ(length_when_mapped, 16);
+  EXPECT_EQ(title_when_mapped, first);
+  EXPECT_EQ(w->RichTextBox1.Text(), SourceText(first_bytes));
+  EXPECT_TRUE(t.boxes.asked.empty());
+
+  // Centred on the screen for its design size.
+  auto monitor = Gdk::Display::get_default()->get_primary_monitor();
+  if (!monitor) monitor = Gdk::Display::get_default()->get_monitor(0);
+  Gdk::Rectangle screen;
+  monitor->get_geometry(screen);
+  const SourceOrigin origin = SourceWindowOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(screen.get_height()));
+  int x = 0, y = 0;
+  w->get_position(x, y);
+  EXPECT_EQ(x, TwipsToPixels(origin.Left));
+  EXPECT_EQ(y, TwipsToPixels(origin.Top));
+
+  // The main window moves on; View Source again only shows the same viewer.
+  t.web->url = second;
+  w->RichTextBox1.SetSelText("edited ");
+  EXPECT_EQ(ViewSource(), w);
+  EXPECT_FALSE(w->Inet1.StillExecuting());
+  EXPECT_EQ(w->get_title(), first);
+  EXPECT_EQ(w->RichTextBox1.Length(), 16 + 7);
+
+  // Close unloads it; the next View Source loads the page shown now.
+  w->mnuClose_Click();
+  EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
+  PumpFor(0);
+  frmSource* again = ViewSource();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->get_title(), second);
+  EXPECT_EQ(again->RichTextBox1.Text(), "<p>second</p>\n");
+
+  // So does the close box.
+  GdkEvent* close = gdk_event_new(GDK_DELETE);
+  close->any.window = GDK_WINDOW(g_object_ref(again->get_window()->gobj()));
+  gtk_main_do_event(close);
+  gdk_event_free(close);
+  EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
+}
+
+TEST_F(SourceViewer, FailedOrEmptyDownloadWarnsNamingAddressAndReasonAndLeavesNoWindow) {
+  struct Case { std::string address, reason; };
+  const Case cases[] = {
+      {FileAddress(t.dir.file("missing.html")), "No such file"},
+      {Page("empty.html", ""), "the document holds no bytes"},
+      {"about:blank", "only http, https and file: addresses"},
+      {"", "only http, https and file: addresses"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    t.boxes.asked.clear();
+    t.web->url = c.address;
+    bool viewer_during_box = true;
+    t.boxes.on_ask = [&](const AskedBox&) { viewer_during_box = t.app.windows.existing<frmSource>() != nullptr; };
+    EXPECT_EQ(ViewSource(), nullptr);
+    ASSERT_EQ(t.boxes.asked.size(), 1u);
+    const AskedBox& box = t.boxes.asked[0];
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.buttons, MsgButtons::OK);
+    EXPECT_EQ(box.title, "Tarnwick");
+    EXPECT_NE(box.text.find("\"" + c.address + "\""), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+    EXPECT_FALSE(viewer_during_box);
+    PumpFor(0);
+  }
+  t.boxes.on_ask = nullptr;
+  // The program carries on: the next View Source of a real page works.
+  t.web->url = Page("page.html", "ok\n");
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->RichTextBox1.Text(), "ok\n");
+  EXPECT_FALSE(t.ended);
+  EXPECT_NE(t.app.windows.existing<frmBrowser>(), nullptr);
+}
+
+TEST_F(SourceViewer, FollowsTheWindowSizeLeavingAStripThatOpensTheMenu) {
+  t.web->url = Page("page.html", "<html>\n<body>text</body>\n</html>\n");
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  // 600 x 450 pixels is 9000 x 6750 twips: the text area is 8850 x 6150.
+  w->resize(600, 450);
+  ASSERT_TRUE(PumpUntil([&] {
+    return w->RichTextBox1.get_allocated_width() == 590 && w->RichTextBox1.get_allocated_height() == 410;
+  })) << w->RichTextBox1.get_allocated_width() << " x " << w->RichTextBox1.get_allocated_height() << " window " << w->get_allocated_width() << " x " << w->get_allocated_height();
+  EXPECT_EQ(w->get_allocated_width(), 600);
+
+  // Mouse buttons through the display, as the user presses them.
+  const auto text = w->RichTextBox1.view.get_window(Gtk::TEXT_WINDOW_TEXT);
+  const auto strip = w->client.get_bin_window();
+
+  Mouse(text, 10, 5, "click", 1);
+  PumpFor(100);
+  EXPECT_FALSE(w->mnuFile.get_visible()) << "a left click in the text area";
+
+  Mouse(text, 10, 5, "mousedown", 3);
+  EXPECT_TRUE(PumpUntil([&] { return w->mnuFile.get_visible(); })) << "a right press in the text area";
+  w->mnuFile.popdown();
+  Xdo({"mouseup", "3"});
+  PumpFor(50);
+
+  for (guint button : {1u, 2u, 3u}) {
+    SCOPED_TRACE(button);
+    Mouse(strip, 595, 440, "mousedown", button);
+    PumpFor(50);
+    EXPECT_FALSE(w->mnuFile.get_visible()) << "a press over the strip";
+    Xdo({"mouseup", std::to_string(button)});
+    EXPECT_TRUE(PumpUntil([&] { return w->mnuFile.get_visible(); })) << "a release over the strip";
+    w->mnuFile.popdown();
+    PumpFor(50);
+  }
+
+  // The menu's items and shortcuts.
+  std::vector<std::string> labels;
+  for (Gtk::Widget* child : w->mnuFile.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    labels.push_back(dynamic_cast<Gtk::SeparatorMenuItem*>(child) ? "-" : item->get_label());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Close"}));
+}
+
+TEST_F(SourceViewer, CutCopyAndPasteGoThroughTheClipboard) {
+  t.web->url = Page("page.html", "one two three");
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+
+  Select(*w, 4, 7);
+  w->mnuCopy_Click();
+  EXPECT_EQ(ClipboardText(), "two");
+  EXPECT_EQ(w->RichTextBox1.Text(), "one two three");
+
+  Select(*w, 0, 4);
+  w->mnuCut_Click();
+  EXPECT_EQ(ClipboardText(), "one ");
+  EXPECT_EQ(w->RichTextBox1.Text(), "two three");
+
+  // Paste replaces the selection and leaves the clipboard as it was.
+  Select(*w, 4, 9);
+  w->mnuPaste_Click();
+  ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "two one "; })) << w->RichTextBox1.Text();
+  EXPECT_EQ(ClipboardText(), "one ");
+  // With nothing selected it goes in at the caret.
+  w->RichTextBox1.view.get_buffer()->place_cursor(w->RichTextBox1.view.get_buffer()->begin());
+  w->mnuPaste_Click();
+  ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "one two one "; })) << w->RichTextBox1.Text();
+
+  // Copy with nothing selected: the old content is gone.
+  Clipboard()->set_text("old");
+  ASSERT_EQ(ClipboardText(), "old");
+  Select(*w, 3, 3);
+  w->mnuCopy_Click();
+  EXPECT_EQ(ClipboardText(), "");
+
+  // Paste with no text on the clipboard deletes the selection.
+  Clipboard()->clear();
+  Select(*w, 0, 4);
+  w->mnuPaste_Click();
+  ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "two one "; })) << w->RichTextBox1.Text();
+}
+
+TEST_F(SourceViewer, CtrlXCAndVDoWhatTheMenuDoes) {
+  t.web->url = Page("page.html", "alpha beta");
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  PumpFor(50);
+  Xdo({"windowfocus", "--sync", std::to_string(gdk_x11_window_get_xid(w->get_window()->gobj()))});
+  const auto key = [&](const std::string& keys) { Xdo({"key", keys}); };
+
+  Clipboard()->set_text("old");
+  Select(*w, 6, 10);
+  key("ctrl+c");
+  ASSERT_TRUE(PumpUntil([] { return ClipboardText() == "beta"; })) << ClipboardText();
+
+  Select(*w, 0, 6);
+  key("ctrl+x");
+  ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "beta"; })) << w->RichTextBox1.Text();
+  EXPECT_EQ(ClipboardText(), "alpha ");
+
+  w->RichTextBox1.view.get_buffer()->place_cursor(w->RichTextBox1.view.get_buffer()->end());
+  key("ctrl+v");
+  ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "betaalpha "; })) << w->RichTextBox1.Text();
+
+  // Nothing selected: Ctrl+C, and the text view's own copy key, leave the
+  // clipboard without its old content.
+  Select(*w, 2, 2);
+  for (const char* copy : {"ctrl+c", "ctrl+Insert"}) {
+    Clipboard()->set_text("old");
+    key(copy);
+    EXPECT_TRUE(PumpUntil([] { return ClipboardText().empty(); })) << copy;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick::test
