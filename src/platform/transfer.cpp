@@ -52,7 +52,7 @@ struct Transfer::Job {
 
 namespace {
 
-std::string TooLarge() { return "the document is larger than 64 MiB"; }
+std::string TooLarge() { return "The document is larger than 64 MiB"; }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ void Transfer::Job::Start() {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer self) -> gboolean {
-        static_cast<Job*>(self)->Fail("only http, https and file: addresses can be downloaded");
+        static_cast<Job*>(self)->Fail("Only http, https and file: addresses can be downloaded");
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
@@ -108,9 +108,9 @@ void Transfer::Job::Finish(TransferResult result) {
 
 void Transfer::Job::Fail(const GError* error) {
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
-    Fail("no answer within " + std::to_string(timeout_seconds) + " seconds");
+    Fail("No answer within " + std::to_string(timeout_seconds) + (timeout_seconds == 1 ? " second" : " seconds"));
   else
-    Fail(error && error->message ? error->message : "the download failed");
+    Fail(error && error->message ? error->message : "The download failed");
 }
 
 void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
@@ -129,7 +129,7 @@ void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
   const unsigned status = soup_message_get_status(job->message);
   if (!SOUP_STATUS_IS_SUCCESSFUL(status)) {
     const char* phrase = soup_message_get_reason_phrase(job->message);
-    std::string reason = "the server answered " + std::to_string(status);
+    std::string reason = "The server answered " + std::to_string(status);
     if (phrase && *phrase) reason += std::string(" ") + phrase;
     return job->Fail(std::move(reason));
   }

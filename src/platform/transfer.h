@@ -9,7 +9,8 @@ namespace tarnwick {
 struct TransferResult {
   bool ok = false;
   std::string bytes;
-  // Why the download failed, in words for a message box (no final stop).
+  // Why the download failed, as a sentence for a message box without its
+  // final stop.
   std::string reason;
 };
 

@@ -180,8 +180,8 @@ void frmSource::Inet1_Done(TransferResult result) {
     if (show_wanted_) present();
     return;
   }
-  const std::string reason = result.ok ? "the document holds no bytes" : WithoutFinalStop(result.reason);
-  const std::string text = "The source of \"" + address_ + "\" could not be downloaded: " + reason + ".";
+  const std::string reason = result.ok ? "The document holds no bytes" : WithoutFinalStop(result.reason);
+  const std::string text = "The source of \"" + address_ + "\" could not be downloaded.\n\n" + reason + ".";
   // Unload first, so that no half-made viewer is left while the box is up;
   // the window is destroyed later from the main loop, so `app` is read now.
   App& program = app;

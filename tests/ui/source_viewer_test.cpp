@@ -146,9 +146,9 @@ TEST_F(SourceViewer, FailedOrEmptyDownloadWarnsNamingAddressAndReasonAndLeavesNo
   struct Case { std::string address, reason; };
   const Case cases[] = {
       {FileAddress(t.dir.file("missing.html")), "No such file"},
-      {Page("empty.html", ""), "the document holds no bytes"},
-      {"about:blank", "only http, https and file: addresses"},
-      {"", "only http, https and file: addresses"},
+      {Page("empty.html", ""), "The document holds no bytes"},
+      {"about:blank", "Only http, https and file: addresses"},
+      {"", "Only http, https and file: addresses"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);

@@ -1,0 +1,168 @@
+#include "browser/frm_browser.h"
+#include "platform/transfer.h"
+#include "platform/webkit_control.h"
+#include "source/frm_source.h"
+#include "source/source_text.h"
+#include "support/gui.h"
+#include "support/local_server.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarnwick::test {
+namespace {
+
+std::size_t Requests(const LocalServer& server, const std::string& address) {
+  return static_cast<std::size_t>(std::count(server.requests.begin(), server.requests.end(), "GET " + address));
+}
+
+// The main window on the real engine, showing pages of a local server, and
+// the viewer downloading them afresh through its own transfer.
+class SourceViewerOnEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    browser = &t.app.windows.get<frmBrowser>();
+    ASSERT_TRUE(PumpUntil([&] { return !browser->brwWebBrowser->Busy(); }));
+    t.boxes.asked.clear();
+  }
+
+  void Open(const std::string& address) {
+    browser->brwWebBrowser->Navigate(address);
+    ASSERT_TRUE(PumpUntil([&] {
+      return browser->brwWebBrowser->LocationURL() == address && !browser->brwWebBrowser->Busy();
+    })) << browser->brwWebBrowser->LocationURL();
+  }
+
+  // "View Source", then the main loop until the viewer is up or a box shows.
+  frmSource* ViewSource() {
+    const std::size_t boxes = t.boxes.asked.size();
+    browser->mnuSource_Click();
+    EXPECT_TRUE(PumpUntil([&] {
+      frmSource* w = t.app.windows.existing<frmSource>();
+      return (w && w->get_mapped()) || t.boxes.asked.size() > boxes;
+    }, 20000));
+    return t.app.windows.existing<frmSource>();
+  }
+
+  LocalServer server;
+  TestApp t{[] { return std::make_unique<WebKitControl>(); }};
+  frmBrowser* browser = nullptr;
+};
+
+TEST_F(SourceViewerOnEngine, ShowsOneCharacterForEachByteOfThePageAndItsAddress) {
+  // More than one read of the transfer, with UTF-8, CR LF and a closing LF.
+  std::string body = LocalServer::Page("Bytes", "caf\xC3\xA9 na\xC3\xAFve\r\n");
+  body += "<!--" + std::string(300 * 1024, 'x') + "-->\n";
+  server.route("/page", {200, body, "text/html; charset=utf-8"});
+  const std::string address = server.url("/page");
+  Open(address);
+  const std::size_t engine_requests = Requests(server, address);
+
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(t.boxes.asked.empty());
+  EXPECT_EQ(w->get_title(), address);
+  EXPECT_EQ(w->RichTextBox1.Length(), static_cast<int>(body.size()));
+  EXPECT_EQ(w->RichTextBox1.Text(), SourceText(body));
+  EXPECT_EQ(Requests(server, address), engine_requests + 1) << "downloaded afresh, once";
+}
+
+TEST_F(SourceViewerOnEngine, FailedDownloadsWarnAndTheProgramCarriesOn) {
+  t.app.transfer_timeout_seconds = 1;
+  server.route("/page", {200, LocalServer::Page("Page", "text")});
+  server.route("/quiet", {200, LocalServer::Page("Quiet", "text")});
+  auto gone = std::make_unique<LocalServer>();
+  gone->route("/page", {200, LocalServer::Page("Gone", "text")});
+
+  struct Case {
+    std::string name, address, reason;
+    std::function<void()> before_view;
+  };
+  const Case cases[] = {
+      {"an HTTP error status", server.url("/missing"), "404", {}},
+      {"a refused connection", gone->url("/page"), "refused", [&] { gone.reset(); }},
+      {"a server that never answers", server.url("/quiet"), "No answer within 1 second",
+       [&] { server.route("/quiet", {.never_answer = true}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.boxes.asked.clear();
+    Open(c.address);
+    if (c.before_view) c.before_view();
+    EXPECT_EQ(ViewSource(), nullptr);
+    ASSERT_EQ(t.boxes.asked.size(), 1u);
+    EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
+    EXPECT_NE(t.boxes.asked[0].text.find(c.address), std::string::npos) << t.boxes.asked[0].text;
+    EXPECT_NE(t.boxes.asked[0].text.find(c.reason), std::string::npos) << t.boxes.asked[0].text;
+    EXPECT_FALSE(t.ended);
+    EXPECT_EQ(t.app.windows.existing<frmBrowser>(), browser);
+    PumpFor(0);
+  }
+
+  Open(server.url("/page"));
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->RichTextBox1.Text(), LocalServer::Page("Page", "text"));
+}
+
+// The transfer on its own: the size limit, redirects, and a transfer
+// destroyed while it waits.
+TEST(SourceTransfer, LimitsSizeFollowsRedirectsAndCancelsWithoutReporting) {
+  TempAppDir dir(false);
+  LocalServer server;
+  const auto download = [](const std::string& address) {
+    Transfer transfer;
+    transfer.timeout_seconds = 5;
+    std::optional<TransferResult> result;
+    transfer.OpenURL(address, [&](TransferResult r) { result = std::move(r); });
+    EXPECT_TRUE(transfer.StillExecuting());
+    EXPECT_TRUE(PumpUntil([&] { return result.has_value(); }, 30000)) << address;
+    return result.value_or(TransferResult{});
+  };
+  const auto file_address = [&](const std::string& name, std::size_t size) {
+    dir.write(name, std::string(size, 'a'));
+    gchar* uri = g_filename_to_uri(dir.file(name).c_str(), nullptr, nullptr);
+    std::string address = uri;
+    g_free(uri);
+    return address;
+  };
+
+  TransferResult at_limit = download(file_address("limit.txt", Transfer::kMaxBytes));
+  EXPECT_TRUE(at_limit.ok) << at_limit.reason;
+  EXPECT_EQ(at_limit.bytes.size(), Transfer::kMaxBytes);
+  at_limit = {};
+  const TransferResult over_file = download(file_address("over.txt", Transfer::kMaxBytes + 1));
+  EXPECT_FALSE(over_file.ok);
+  EXPECT_EQ(over_file.reason, "The document is larger than 64 MiB");
+
+  server.route("/big", {200, std::string(Transfer::kMaxBytes + 1, 'b'), "text/plain"});
+  const TransferResult over_http = download(server.url("/big"));
+  EXPECT_FALSE(over_http.ok);
+  EXPECT_EQ(over_http.reason, "The document is larger than 64 MiB");
+  server.route("/big", {});
+
+  server.route("/page", {200, "the page\n", "text/plain"});
+  server.route("/moved", {302, "", "text/plain", server.url("/page")});
+  const TransferResult moved = download(server.url("/moved"));
+  EXPECT_TRUE(moved.ok) << moved.reason;
+  EXPECT_EQ(moved.bytes, "the page\n");
+
+  server.route("/quiet", {.never_answer = true});
+  bool reported = false;
+  {
+    Transfer transfer;
+    transfer.OpenURL(server.url("/quiet"), [&](TransferResult) { reported = true; });
+    ASSERT_TRUE(PumpUntil([&] { return Requests(server, server.url("/quiet")) == 1; }));
+  }
+  PumpFor(100);
+  EXPECT_FALSE(reported);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
