@@ -11,6 +11,12 @@ MsgAnswer GtkMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons
                             buttons == MsgButtons::YesNo ? Gtk::BUTTONS_YES_NO : Gtk::BUTTONS_OK,
                             true);
   dialog.set_title(title);
+  // GTK 3 message dialogs no longer draw their type's icon; boxes here say
+  // with a picture whether they inform or warn.
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(icon == MsgIcon::Warning ? "dialog-warning" : "dialog-information", Gtk::ICON_SIZE_DIALOG);
+  image->show();
+  dialog.set_image(*image);
   dialog.set_position(Gtk::WIN_POS_CENTER);
   dialog.set_keep_above(true);
   const int response = dialog.run();
