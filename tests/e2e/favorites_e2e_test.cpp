@@ -1,5 +1,6 @@
 // Favorites through the real engine: add the page shown, go elsewhere, open
 // the favorite again from the panel.
+#include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
 #include "support/gui.h"
@@ -29,7 +30,9 @@ TEST(FavoritesThroughEngine, AnAddedPageOpensAgainFromThePanel) {
   WebControl& web = *w.brwWebBrowser;
   const auto shown = [&](const std::string& url) {
     return PumpUntil([&] {
-      return web.LocationURL() == url && !web.Busy() && w.cboAddress.get_entry()->get_text() == url;
+      // The caption names the page once the title, which often comes last, is in.
+      return web.LocationURL() == url && !web.Busy() && w.cboAddress.get_entry()->get_text() == url &&
+             w.get_title() == CaptionBanner + web.LocationName() && !web.LocationName().empty();
     });
   };
   const auto go = [&](const std::string& url) {
