@@ -1,8 +1,38 @@
 // The Help command: starts the help viewer on the program's help file.
+#include "app/app.h"
 #include "browser/frm_browser.h"
+#include "info/system_path.h"
+#include "platform/app_folder.h"
+
+#include <glibmm/spawn.h>
+
+#include <string>
+#include <vector>
 
 namespace tarnwick {
+namespace {
 
-void frmBrowser::mnuHelp_Click() {}
+const char* const kViewerMissing =
+    "The help viewer xchm could not be started, so the help cannot be shown.\n\n"
+    "Install it with the package xchm (for example: sudo apt-get install xchm) and choose Help again.";
+
+}  // namespace
+
+void frmBrowser::mnuHelp_Click() {
+  SystemPath::GetWindowsPath();
+  // The viewer gets the help file's path as one argument of its own, so an
+  // application folder with spaces stays whole; no shell reads it.
+  const std::vector<std::string> argv{SystemPath::WindowsPath + "/" + SystemPath::kHelpViewer,
+                                      AppPath("Help.chm")};
+  bool started = false;
+  if (!SystemPath::WindowsPath.empty()) {
+    try {
+      Glib::spawn_async("", argv, Glib::SPAWN_DEFAULT);
+      started = true;
+    } catch (const Glib::SpawnError&) {
+    }
+  }
+  if (!started) app.boxes.Show(kViewerMissing, MsgIcon::Warning, MsgButtons::OK);
+}
 
 }  // namespace tarnwick

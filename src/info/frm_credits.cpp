@@ -1,0 +1,204 @@
+#include "info/frm_credits.h"
+
+#include "app/app.h"
+#include "info/credits_roll.h"
+#include "info/info_pictures.h"
+#include "platform/app_folder.h"
+#include "platform/twips.h"
+
+#include <gtkmm/stylecontext.h>
+#include <pangomm/layout.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace tarnwick {
+namespace {
+
+// Client area and control positions, in twips.
+constexpr int kClientWidth = 5160, kClientHeight = 3720;
+constexpr int kTextLeft = 1920, kTextWidth = 3255;
+constexpr int kPicWidth = 5175;
+
+const char* const kCss =
+    ".credits { background-color: #000000; color: #FFFFFF; font-family: Tahoma, Sans; font-size: 8.25pt; }"
+    ".credits text { background-color: #000000; color: #FFFFFF; }"
+    ".credits-button { font-family: \"MS Sans Serif\", Sans; font-size: 8.25pt; }";
+
+void Put(Gtk::Layout& layout, Gtk::Widget& w, int left, int top, int width, int height) {
+  w.set_size_request(TwipsToPixels(width), TwipsToPixels(height));
+  layout.put(w, TwipsToPixels(left), TwipsToPixels(top));
+}
+
+}  // namespace
+
+frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::create()) {
+  set_title("Tarnwick Credits");
+  set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);  // the small title bar of a tool window
+  set_deletable(false);
+  set_resizable(false);
+  set_skip_taskbar_hint(true);
+
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(kCss);
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{this, &surface, &txtScroll, &picScroll, &Label1Box,
+                                                            &Label1, &cmdOk, &cmdCredits}) {
+    w->get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    w->get_style_context()->add_class(w == &cmdOk || w == &cmdCredits ? "credits-button" : "credits");
+  }
+  Label1.get_style_context()->add_provider(labelColour_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+
+  // The text box: white on black, centred lines wrapping at its width,
+  // read-only, with the arrow pointer (set once it has its windows).
+  txtScroll.set_editable(false);
+  txtScroll.set_cursor_visible(false);
+  txtScroll.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  txtScroll.set_justification(Gtk::JUSTIFY_CENTER);
+  txtScroll.set_left_margin(0);
+  txtScroll.set_right_margin(0);
+  txtScroll.set_pixels_above_lines(0);
+  txtScroll.set_pixels_below_lines(0);
+  txtScroll.set_pixels_inside_wrap(0);
+  txtScroll.signal_realize().connect([this] {
+    if (auto text = txtScroll.get_window(Gtk::TEXT_WINDOW_TEXT))
+      text->set_cursor(Gdk::Cursor::create(get_display(), "default"));
+  }, true);
+
+  picture.set(info::Picture("credits.png"));
+  picture.set_halign(Gtk::ALIGN_START);
+  picture.set_valign(Gtk::ALIGN_START);
+  picScroll.add(picture);
+
+  Label1.set_justify(Gtk::JUSTIFY_CENTER);
+  Label1.set_xalign(0.5f);
+  Label1.set_yalign(0.0f);
+  Label1Box.add(Label1);
+
+  // Stacking from the bottom: the label on the window's own surface, the
+  // picture box over it, the text box in front. The buttons lie below the
+  // client area.
+  Put(surface, Label1Box, 0, 3480, 2055, 255);
+  Put(surface, picScroll, 0, static_cast<int>(credits::kPicScrollTop), kPicWidth,
+      static_cast<int>(credits::kPicScrollHeight));
+  Put(surface, cmdOk, 3000, 4200, 375, 375);
+  Put(surface, cmdCredits, 3720, 4200, 375, 375);
+  Put(surface, txtScroll, kTextLeft, 0, kTextWidth, static_cast<int>(txtScrollHeight));
+  surface.set_size(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  add(surface);
+  surface.show_all();
+
+  // Mouse moves: the window's surface and the label change the label's
+  // colour; moves over the picture box and the text box stop there.
+  surface.add_events(Gdk::POINTER_MOTION_MASK);
+  surface.signal_motion_notify_event().connect([this](GdkEventMotion*) { Form_MouseMove(); return true; });
+  Label1Box.add_events(Gdk::POINTER_MOTION_MASK);
+  Label1Box.signal_motion_notify_event().connect([this](GdkEventMotion*) { Label1_MouseMove(); return true; });
+  Label1Box.signal_button_release_event().connect([this](GdkEventButton* e) {
+    if (e->button == 1) Label1_Click();
+    return true;
+  });
+  picScroll.add_events(Gdk::POINTER_MOTION_MASK);
+  picScroll.signal_motion_notify_event().connect([](GdkEventMotion*) { return true; });
+  txtScroll.signal_motion_notify_event().connect([](GdkEventMotion*) { return true; }, true);
+
+  txtScroll.signal_focus_in_event().connect([this](GdkEventFocus*) { txtScroll_GotFocus(); return false; }, true);
+  tmrScroll.Tick.connect([this] { tmrScroll_Timer(); });
+}
+
+frmCredits::~frmCredits() { tmrScroll.Enabled = false; }
+
+bool frmCredits::on_delete_event(GdkEventAny*) {
+  return true;  // no close box: "CLOSE" is the only way out
+}
+
+void frmCredits::Load() {
+  const info::Origin origin = info::CentreOnScreen(*this, kClientWidth, kClientHeight);
+  Left = origin.Left;
+  Top = origin.Top;
+
+  // From here a failing step writes the fixed message into the text box and
+  // the load goes on with the next step.
+  const auto step = [this](auto&& body) {
+    try {
+      body();
+    } catch (...) {
+      txtScroll.get_buffer()->set_text(credits::kFileMissingText);
+    }
+  };
+  const std::string path = AppPath(credits::kCreditsFile);
+  std::ifstream file;
+  int32_t line_count = 0, line_height = 0;
+
+  step([&] {
+    file.open(path, std::ios::binary);
+    if (!file.is_open()) throw std::runtime_error("cannot open the credits");
+  });
+  step([&] {
+    if (!file.is_open()) throw std::runtime_error("the credits are not open");
+    const auto length = std::filesystem::file_size(path);
+    std::string bytes(length, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(length));
+    if (static_cast<std::uintmax_t>(file.gcount()) != length) throw std::runtime_error("short read");
+    txtScroll.get_buffer()->set_text(credits::CreditsText(bytes));
+  });
+  step([&] { file.close(); });
+  step([&] { line_count = TextLineCount(); });
+  step([&] { line_height = TextHeight("TEST"); });
+  step([&] {
+    const auto height = credits::TextBoxHeight(line_height, line_count);
+    if (!height) throw std::overflow_error("text box height");
+    txtScrollHeight = static_cast<float>(*height);
+    PlaceText();
+  });
+  step([&] {
+    surface.move(picScroll, 0, TwipsToPixels(credits::kPicScrollTop));
+  });
+  step([&] { picScroll.show(); });
+  step([&] { tmrScroll.Enabled = true; });
+  step([&] { cmdCredits.set_label("Hide Credits"); });
+}
+
+int32_t frmCredits::TextLineCount() {
+  // The text box lays its lines out with Pango at its own width, in its own
+  // font and wrap mode; the same layout gives the same lines.
+  auto layout = txtScroll.create_pango_layout(txtScroll.get_buffer()->get_text());
+  layout->set_width(TwipsToPixels(kTextWidth) * PANGO_SCALE);
+  layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  return layout->get_line_count();
+}
+
+int32_t frmCredits::TextHeight(const char* text) {
+  int width = 0, height = 0;
+  create_pango_layout(text)->get_pixel_size(width, height);
+  return credits::LineHeightTwips(height);
+}
+
+void frmCredits::PlaceText() {
+  txtScroll.set_size_request(TwipsToPixels(kTextWidth), TwipsToPixels(txtScrollHeight));
+  surface.move(txtScroll, TwipsToPixels(kTextLeft), TwipsToPixels(txtScrollTop));
+}
+
+void frmCredits::tmrScroll_Timer() {
+  txtScrollTop = credits::NextScrollTop(txtScrollTop, txtScrollHeight);
+  surface.move(txtScroll, TwipsToPixels(kTextLeft), TwipsToPixels(txtScrollTop));
+}
+
+void frmCredits::SetLabel1ForeColor(Rgb colour) {
+  if (colour == Label1ForeColor) return;
+  Label1ForeColor = colour;
+  labelColour_->load_from_data(Glib::ustring::compose("label { color: rgb(%1,%2,%3); }", colour.r, colour.g, colour.b));
+}
+
+void frmCredits::Form_MouseMove() { SetLabel1ForeColor({255, 255, 255}); }
+void frmCredits::Label1_MouseMove() { SetLabel1ForeColor({255, 255, 192}); }
+
+void frmCredits::Label1_Click() {
+  tmrScroll.Enabled = false;
+  app.windows.unload(*this);
+}
+
+void frmCredits::txtScroll_GotFocus() { cmdOk.grab_focus(); }
+
+}  // namespace tarnwick
