@@ -11,12 +11,45 @@
 #include <gtkmm/entry.h>
 #include <pangomm/attrlist.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tarnwick {
 namespace {
 
-void Place(Gtk::Fixed& fixed, Gtk::Widget& w, int left, int top, int width, int height) {
-  w.set_size_request(TwipsToPixels(width), TwipsToPixels(height));
-  fixed.put(w, TwipsToPixels(left), TwipsToPixels(top));
+// A control's designed place on the window, in twips.
+struct Slot {
+  Gtk::Widget* control;
+  int left, top, width, height;
+};
+
+// The least size the toolkit's theme and font allow a control, in pixels.
+Gtk::Requisition LeastSize(Gtk::Widget& control) {
+  Gtk::Requisition minimum, natural;
+  control.get_preferred_size(minimum, natural);
+  return minimum;
+}
+
+// Moves a column of controls of `fixed` to their designed places. Where the
+// toolkit's font or theme needs more room than the design gives, a control
+// grows and the controls under it move down by as much, keeping the designed
+// gaps. Returns the column's right and bottom edges, in pixels.
+std::pair<int, int> PlaceColumn(Gtk::Fixed& fixed, const std::vector<Slot>& column, int shift_px) {
+  int bottom = 0, design_bottom = 0, right = 0;
+  for (const Slot& slot : column) {
+    const Gtk::Requisition least = LeastSize(*slot.control);
+    const int width = std::max(TwipsToPixels(slot.width), least.width);
+    const int height = std::max(TwipsToPixels(slot.height), least.height);
+    const int left = TwipsToPixels(slot.left) + shift_px;
+    const int top = std::max(TwipsToPixels(slot.top), bottom + TwipsToPixels(slot.top - design_bottom));
+    slot.control->set_size_request(width, height);
+    fixed.move(*slot.control, left, top);
+    bottom = top + height;
+    design_bottom = slot.top + slot.height;
+    right = std::max(right, left + width);
+  }
+  return {right, bottom};
 }
 
 // MS Sans Serif 9.75 pt bold; the desktop's sans face stands in for the family.
@@ -41,20 +74,16 @@ frmSearch::frmSearch(App& app)
   set_title("Search");
   set_icon_name("web-browser");
   set_resizable(false);
-  set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);  // a close box, no minimise or maximise
+  set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  // A close box, no minimise or maximise.
+  SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
   set_skip_taskbar_hint(true);
 
-  // The frame spans the client area; the labels and buttons sit in it and
-  // the text box and combo box lie over it, all placed from its corner.
-  Place(layout, Frame1, 0, 0, 5535, 2055);
-  Place(layout, Label1, 360, 240, 2055, 255);
-  Place(layout, Text1, 360, 600, 3135, 285);
-  Place(layout, Label2, 360, 1080, 2175, 255);
-  Place(layout, Combo1, 360, 1440, 3135, 315);
-  Place(layout, cmdSearch, 3960, 480, 1215, 495);
-  Place(layout, cmdNewSearch, 3960, 1200, 1215, 495);
   MakeBold(Label1);
   MakeBold(Label2);
+  Label1.set_xalign(0.0f);
+  Label2.set_xalign(0.0f);
+  Frame1.get_label_widget()->set_margin_start(TwipsToPixels(90));
   Label1.set_mnemonic_widget(Text1);
   Label2.set_mnemonic_widget(*Combo1.get_entry());
   Text1.get_accessible()->set_name("Enter Search");
@@ -69,11 +98,45 @@ frmSearch::frmSearch(App& app)
   }, nullptr);
   // Combo1 comes first, so the focus starts there when the window shows.
   layout.set_focus_chain({&Combo1, &Text1, &cmdSearch, &cmdNewSearch});
+  // The frame goes first, so the controls are drawn over it.
+  for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{&Frame1, &Label1, &Text1, &Label2, &Combo1,
+                                                                  &cmdSearch, &cmdNewSearch})
+    layout.put(*control, 0, 0);
   add(layout);
   layout.show_all();
+  Arrange();  // measures the controls, so once they are shown
 
   cmdSearch.signal_clicked().connect([this] { cmdSearch_Click(); });
   cmdNewSearch.signal_clicked().connect([this] { cmdNewSearch_Click(); });
+}
+
+void frmSearch::Arrange() {
+  // The frame spans the client area; the labels and buttons sit in it and
+  // the text box and combo box lie over it, all placed from its corner: the
+  // words and the service on the left, the buttons on the right.
+  const auto [left_right, left_bottom] = PlaceColumn(layout,
+      {{&Label1, 360, 240, 2055, 255},
+       {&Text1, 360, 600, 3135, 285},
+       {&Label2, 360, 1080, 2175, 255},
+       {&Combo1, 360, 1440, 3135, 315}}, 0);
+  // The buttons keep their designed distance from the left column.
+  const int shift = std::max(0, left_right + TwipsToPixels(3960 - (360 + 3135)) - TwipsToPixels(3960));
+  const auto [right, right_bottom] = PlaceColumn(layout,
+      {{&cmdSearch, 3960, 480, 1215, 495},
+       {&cmdNewSearch, 3960, 1200, 1215, 495}}, shift);
+  // The frame keeps its designed margins around whatever grew.
+  const int width = std::max(TwipsToPixels(5535), right + TwipsToPixels(5535 - (3960 + 1215)));
+  const int height = std::max(TwipsToPixels(2055),
+                              std::max(left_bottom, right_bottom) + TwipsToPixels(2055 - (1440 + 315)));
+  Frame1.set_size_request(width, height);
+}
+
+frmSearch::Size frmSearch::OuterSize() const {
+  // The designed border around the frame, on whatever size the frame took.
+  int width = 0, height = 0;
+  Frame1.get_size_request(width, height);
+  return {static_cast<int>(PixelsToTwips(width)) + (kWidth - 5535),
+          static_cast<int>(PixelsToTwips(height)) + (kHeight - 2055)};
 }
 
 void frmSearch::Load() {
@@ -89,8 +152,9 @@ void frmSearch::Show() {
     if (!monitor) monitor = display->get_monitor(0);
     Gdk::Rectangle screen(0, 0, 0, 0);
     if (monitor) monitor->get_geometry(screen);
-    move(screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), kWidth)),
-         screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), kHeight)));
+    const Size outer = OuterSize();
+    move(screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), outer.width)),
+         screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), outer.height)));
     centred_ = true;
   } else if (has_hidden_place_ && !get_visible()) {
     move(hidden_x_, hidden_y_);

@@ -17,8 +17,14 @@ class frmSearch : public Form {
  public:
   // The text Combo1 shows until a service is chosen; it is not in the list.
   static constexpr const char* kPrompt = "Select a Search Engine";
-  // The window's outer size, in twips.
+  // The window's designed outer size, in twips.
   static constexpr int kWidth = 5595, kHeight = 2115;
+  struct Size {
+    int width, height;
+  };
+  // The outer size it has here, in twips: the designed one, or more where
+  // the toolkit's font and theme need more room for the controls.
+  Size OuterSize() const;
 
   explicit frmSearch(App& app);
 
@@ -46,6 +52,8 @@ class frmSearch : public Form {
   void on_hide() override;
 
  private:
+  void Arrange();
+
   bool centred_ = false;  // placed since the last load
   int hidden_x_ = 0, hidden_y_ = 0;
   bool has_hidden_place_ = false;

@@ -88,13 +88,34 @@ TEST_F(SearchWindow, LoadsAsAFixedWindowWithThePromptAndTheFifteenNamesFocusInCo
   EXPECT_FALSE(w.Text1.get_activates_default());
   EXPECT_FALSE(w.Combo1.get_entry()->get_activates_default());
 
-  // The controls stand where the layout puts them, in twips from the corner.
-  const auto at = [&](Gtk::Widget& c) {
-    return std::pair{w.layout.child_property_x(c).get_value(), w.layout.child_property_y(c).get_value()};
-  };
-  EXPECT_EQ(at(w.Text1), std::pair(TwipsToPixels(360), TwipsToPixels(600)));
-  EXPECT_EQ(at(w.Combo1), std::pair(TwipsToPixels(360), TwipsToPixels(1440)));
-  EXPECT_EQ(at(w.cmdNewSearch), std::pair(TwipsToPixels(3960), TwipsToPixels(1200)));
+  // Every control stands inside the frame, none over another, the left
+  // column at its designed left; the frame fills the window.
+  const Gtk::Allocation frame = w.Frame1.get_allocation();
+  EXPECT_EQ(frame.get_width(), w.layout.get_allocated_width());
+  EXPECT_EQ(frame.get_height(), w.layout.get_allocated_height());
+  const std::vector<Gtk::Widget*> controls = {&w.Label1, &w.Text1, &w.Label2, &w.Combo1, &w.cmdSearch,
+                                              &w.cmdNewSearch};
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Gtk::Allocation a = controls[i]->get_allocation();
+    EXPECT_TRUE(a.get_x() >= frame.get_x() && a.get_y() >= frame.get_y() &&
+                a.get_x() + a.get_width() <= frame.get_x() + frame.get_width() &&
+                a.get_y() + a.get_height() <= frame.get_y() + frame.get_height())
+        << "control " << i << " leaves the frame";
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      EXPECT_FALSE(a.intersects(controls[j]->get_allocation())) << "controls " << i << " and " << j << " overlap";
+  }
+  for (Gtk::Widget* left : std::vector<Gtk::Widget*>{&w.Label1, &w.Text1, &w.Label2, &w.Combo1})
+    EXPECT_EQ(left->get_allocation().get_x(), TwipsToPixels(360));
+  EXPECT_EQ(w.Label1.get_allocation().get_y(), TwipsToPixels(240));
+  EXPECT_GE(w.Frame1.get_allocated_width(), TwipsToPixels(5535));
+  EXPECT_GE(w.Frame1.get_allocated_height(), TwipsToPixels(2055));
+  // The two labels are bold.
+  for (Gtk::Label* label : {&w.Label1, &w.Label2}) {
+    char* printed = pango_attr_list_to_string(label->get_attributes().gobj());
+    const std::string attributes = printed;
+    g_free(printed);
+    EXPECT_NE(attributes.find("weight bold"), std::string::npos) << attributes;
+  }
 }
 
 TEST_F(SearchWindow, SearchTellsWhatIsMissingInOrderNavigatesWhenItCanAndHidesInEveryPath) {
@@ -199,8 +220,11 @@ TEST_F(SearchWindow, CentredWhenLoadedAndBackInItsOwnPlaceWhenShownAgain) {
   if (!monitor) monitor = w.get_display()->get_monitor(0);
   ASSERT_TRUE(monitor);
   monitor->get_geometry(screen);
-  const int x = screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), frmSearch::kWidth));
-  const int y = screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), frmSearch::kHeight));
+  const frmSearch::Size outer = w.OuterSize();
+  EXPECT_GE(outer.width, frmSearch::kWidth);
+  EXPECT_GE(outer.height, frmSearch::kHeight);
+  const int x = screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), outer.width));
+  const int y = screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), outer.height));
   const auto position = [&] {
     int px = -1, py = -1;
     w.get_position(px, py);
