@@ -29,7 +29,9 @@ class SearchThroughEngine : public ::testing::Test {
     webkit_network_proxy_settings_free(settings);
   }
   void TearDown() override {
-    // The engine context is shared by every test of the program.
+    // No page may load past the proxy once it is gone; and the engine
+    // context is shared by every test of the program.
+    t.app.windows.clear();
     webkit_website_data_manager_set_network_proxy_settings(Manager(), WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
   }
   static WebKitWebsiteDataManager* Manager() {
