@@ -1,0 +1,161 @@
+// How long the source viewer takes on a large page: from "View Source" to
+// the first paint of the window with its text, over HTTP from a server in
+// another process on 127.0.0.1. Also times the steps on their own (the
+// download, the byte-to-text rule, setting the text).
+//
+//   source_viewer_bench [megabytes=20] [runs=7] [line_bytes=100]
+//
+// Run under a display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24".
+#include "browser/frm_browser.h"
+#include "platform/transfer.h"
+#include "source/frm_source.h"
+#include "source/source_text.h"
+#include "support/gui.h"
+#include "support/local_server.h"
+
+#include <glib.h>
+#include <gtkmm/main.h>
+#include <gtkmm/textview.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+double Ms(gint64 from, gint64 to) { return static_cast<double>(to - from) / 1000.0; }
+
+// A page of about `bytes` bytes in lines of `line_bytes`: HTML-like ASCII
+// with a few UTF-8 letters and Windows-1252 bytes, as real pages have.
+std::string MakePage(std::size_t bytes, std::size_t line_bytes) {
+  std::string page = "<!DOCTYPE html><html><head><title>Large</title></head><body>\n";
+  static const char* kWords[] = {"<div class=\"row\">", "caf\xC3\xA9", "na\xEFve", "lorem", "ipsum",
+                                 "<a href=\"/x?y=1&amp;z=2\">link</a>", "\xE2\x80\x94", "</div>", "\t"};
+  std::size_t w = 0, line = 0;
+  page.reserve(bytes + 256);
+  while (page.size() < bytes) {
+    const std::string word = kWords[w++ % (sizeof kWords / sizeof *kWords)];
+    page += word;
+    line += word.size() + 1;
+    if (line >= line_bytes) { page += '\n'; line = 0; }
+    else page += ' ';
+  }
+  page.resize(bytes - 1);
+  page += '\n';
+  return page;
+}
+
+struct Stats {
+  double median, min, max;
+};
+Stats Of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.front(), v.back()};
+}
+void Print(const char* what, const std::vector<double>& v) {
+  const Stats s = Of(v);
+  std::printf("  %-44s median %8.1f ms   min %8.1f   max %8.1f\n", what, s.median, s.min, s.max);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  const std::size_t line_bytes = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 100;
+  const std::string page = MakePage(megabytes * 1000 * 1000, line_bytes);
+
+  // The server runs in a child process, so its work does not land on the
+  // viewer's thread; the port comes back through a pipe.
+  int fds[2];
+  if (pipe(fds) != 0) return 1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    LocalServer server;
+    LocalServer::Response response;
+    response.body = page;
+    server.route("/large.html", response);
+    const unsigned port = server.port();
+    if (write(fds[1], &port, sizeof port) != sizeof port) _exit(1);
+    close(fds[1]);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    _exit(0);
+  }
+  close(fds[1]);
+  unsigned port = 0;
+  if (read(fds[0], &port, sizeof port) != sizeof port) return 1;
+  close(fds[0]);
+  const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/large.html";
+
+  Gtk::Main kit(argc, argv);
+  std::printf("source viewer, %zu bytes in lines of %zu bytes from %s, %d runs\n", page.size(), line_bytes,
+              address.c_str(), runs);
+
+  std::vector<double> total, download, convert, set_text;
+  for (int run = 0; run < runs; ++run) {
+    TestApp t;
+    frmBrowser& browser = t.app.windows.get<frmBrowser>();
+    t.web->url = address;
+    PumpFor(50);
+
+    // The whole: View Source to the first paint of the text.
+    bool painted = false;
+    const gint64 start = g_get_monotonic_time();
+    browser.mnuSource_Click();
+    frmSource* w = t.app.windows.existing<frmSource>();
+    sigc::connection draw = w->RichTextBox1.view.signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) { painted = painted || w->TextInPlace(); return false; }, false);
+    if (!PumpUntil([&] { return painted || !t.boxes.asked.empty(); }, 60000) || !t.boxes.asked.empty()) {
+      std::fprintf(stderr, "the viewer did not come up%s%s\n", t.boxes.asked.empty() ? "" : ": ",
+                   t.boxes.asked.empty() ? "" : t.boxes.asked[0].text.c_str());
+      kill(child, SIGTERM);
+      return 1;
+    }
+    total.push_back(Ms(start, g_get_monotonic_time()));
+    if (w->RichTextBox1.Length() != static_cast<int>(page.size())) {
+      std::fprintf(stderr, "wrong length %d\n", w->RichTextBox1.Length());
+      kill(child, SIGTERM);
+      return 1;
+    }
+    draw.disconnect();
+    w->mnuClose_Click();
+    PumpFor(50);
+
+    // The steps on their own.
+    Transfer transfer;
+    TransferResult result;
+    bool done = false;
+    gint64 t0 = g_get_monotonic_time();
+    transfer.OpenURL(address, [&](TransferResult r) { result = std::move(r); done = true; });
+    PumpUntil([&] { return done; }, 60000);
+    download.push_back(Ms(t0, g_get_monotonic_time()));
+
+    t0 = g_get_monotonic_time();
+    const std::string text = SourceText(result.bytes);
+    convert.push_back(Ms(t0, g_get_monotonic_time()));
+
+    Gtk::TextView view;
+    t0 = g_get_monotonic_time();
+    view.get_buffer()->set_text(text.data(), text.data() + text.size());
+    set_text.push_back(Ms(t0, g_get_monotonic_time()));
+  }
+
+  Print("View Source to first paint with the text", total);
+  Print("download alone (Transfer)", download);
+  Print("bytes to text alone (SourceText)", convert);
+  Print("setting the text alone (one set_text)", set_text);
+
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  return 0;
+}
