@@ -4,17 +4,14 @@
 #include "source/source_text.h"
 #include "support/gui.h"
 
+#include <gdk/gdk.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 #include <gtest/gtest.h>
-#include <glibmm/spawn.h>
 #include <gtkmm/clipboard.h>
 
 #include <string>
 #include <vector>
-
-// Last: the X11 headers define macros that clash with the ones above.
-#include <gdk/gdkx.h>
 
 namespace tarnwick::test {
 namespace {
@@ -26,21 +23,52 @@ std::string FileAddress(const std::string& path) {
   return address;
 }
 
-// Drives the real pointer and keyboard of the display (XTest).
-void Xdo(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  int status = -1;
-  Glib::spawn_sync("", args, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
-  EXPECT_EQ(status, 0) << args[1];
-}
-
-// Moves the pointer to (x, y) of a window's drawing area, then runs the
-// button action ("mousedown 3", "click 1", ...).
-void Mouse(const Glib::RefPtr<Gdk::Window>& window, int x, int y, const std::string& action, guint button) {
+// Mouse buttons and keys are handed to the toolkit as the display would
+// deliver them, from this process only, so that tests sharing the display
+// never take each other's clicks.
+void Button(const Glib::RefPtr<Gdk::Window>& window, int x, int y, guint button, GdkEventType type) {
+  GdkEvent* e = gdk_event_new(type);
+  e->button.window = GDK_WINDOW(g_object_ref(window->gobj()));
+  e->button.send_event = TRUE;
+  e->button.time = GDK_CURRENT_TIME;
+  e->button.x = x;
+  e->button.y = y;
   int left = 0, top = 0;
   window->get_origin(left, top);
-  Xdo({"mousemove", std::to_string(left + x), std::to_string(top + y)});
-  Xdo({action, std::to_string(button)});
+  e->button.x_root = left + x;
+  e->button.y_root = top + y;
+  e->button.button = button;
+  if (type == GDK_BUTTON_RELEASE) e->button.state = GDK_BUTTON1_MASK << (button - 1);
+  gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+void Click(const Glib::RefPtr<Gdk::Window>& window, int x, int y, guint button) {
+  Button(window, x, y, button, GDK_BUTTON_PRESS);
+  Button(window, x, y, button, GDK_BUTTON_RELEASE);
+}
+
+// Ctrl and a key, pressed and released on the window.
+void CtrlKey(Gtk::Window& window, guint keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
+                                                &keys, &n));
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    e->key.send_event = TRUE;
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.state = GDK_CONTROL_MASK;
+    e->key.keyval = keyval;
+    e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    e->key.group = static_cast<guint8>(keys[0].group);
+    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+  g_free(keys);
 }
 
 Glib::RefPtr<Gtk::Clipboard> Clipboard() { return Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD); }
@@ -188,29 +216,25 @@ TEST_F(SourceViewer, FollowsTheWindowSizeLeavingAStripThatOpensTheMenu) {
   })) << w->RichTextBox1.get_allocated_width() << " x " << w->RichTextBox1.get_allocated_height() << " window " << w->get_allocated_width() << " x " << w->get_allocated_height();
   EXPECT_EQ(w->get_allocated_width(), 600);
 
-  // Mouse buttons through the display, as the user presses them.
   const auto text = w->RichTextBox1.view.get_window(Gtk::TEXT_WINDOW_TEXT);
   const auto strip = w->client.get_bin_window();
 
-  Mouse(text, 10, 5, "click", 1);
-  PumpFor(100);
+  Click(text, 10, 5, 1);
+  PumpFor(50);
   EXPECT_FALSE(w->mnuFile.get_visible()) << "a left click in the text area";
 
-  Mouse(text, 10, 5, "mousedown", 3);
-  EXPECT_TRUE(PumpUntil([&] { return w->mnuFile.get_visible(); })) << "a right press in the text area";
+  Button(text, 10, 5, 3, GDK_BUTTON_PRESS);
+  EXPECT_TRUE(w->mnuFile.get_visible()) << "a right press in the text area";
   w->mnuFile.popdown();
-  Xdo({"mouseup", "3"});
-  PumpFor(50);
+  Button(text, 10, 5, 3, GDK_BUTTON_RELEASE);
 
   for (guint button : {1u, 2u, 3u}) {
     SCOPED_TRACE(button);
-    Mouse(strip, 595, 440, "mousedown", button);
-    PumpFor(50);
+    Button(strip, 595, 440, button, GDK_BUTTON_PRESS);
     EXPECT_FALSE(w->mnuFile.get_visible()) << "a press over the strip";
-    Xdo({"mouseup", std::to_string(button)});
-    EXPECT_TRUE(PumpUntil([&] { return w->mnuFile.get_visible(); })) << "a release over the strip";
+    Button(strip, 595, 440, button, GDK_BUTTON_RELEASE);
+    EXPECT_TRUE(w->mnuFile.get_visible()) << "a release over the strip";
     w->mnuFile.popdown();
-    PumpFor(50);
   }
 
   // The menu's items and shortcuts.
@@ -222,7 +246,8 @@ TEST_F(SourceViewer, FollowsTheWindowSizeLeavingAStripThatOpensTheMenu) {
   EXPECT_EQ(labels, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Close"}));
 }
 
-TEST_F(SourceViewer, CutCopyAndPasteGoThroughTheClipboard) {
+// The only test here that uses the clipboard, which the display shares.
+TEST_F(SourceViewer, CutCopyAndPasteFromMenuAndKeysGoThroughTheClipboard) {
   t.web->url = Page("page.html", "one two three");
   frmSource* w = ViewSource();
   ASSERT_NE(w, nullptr);
@@ -259,37 +284,29 @@ TEST_F(SourceViewer, CutCopyAndPasteGoThroughTheClipboard) {
   Select(*w, 0, 4);
   w->mnuPaste_Click();
   ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "two one "; })) << w->RichTextBox1.Text();
-}
 
-TEST_F(SourceViewer, CtrlXCAndVDoWhatTheMenuDoes) {
-  t.web->url = Page("page.html", "alpha beta");
-  frmSource* w = ViewSource();
-  ASSERT_NE(w, nullptr);
-  PumpFor(50);
-  Xdo({"windowfocus", "--sync", std::to_string(gdk_x11_window_get_xid(w->get_window()->gobj()))});
-  const auto key = [&](const std::string& keys) { Xdo({"key", keys}); };
-
+  // Ctrl+X, Ctrl+C and Ctrl+V do the same; so do the text view's own keys.
+  w->RichTextBox1.SetText("alpha beta");
+  w->RichTextBox1.view.grab_focus();
   Clipboard()->set_text("old");
   Select(*w, 6, 10);
-  key("ctrl+c");
-  ASSERT_TRUE(PumpUntil([] { return ClipboardText() == "beta"; })) << ClipboardText();
+  CtrlKey(*w, GDK_KEY_c);
+  EXPECT_EQ(ClipboardText(), "beta");
 
   Select(*w, 0, 6);
-  key("ctrl+x");
-  ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "beta"; })) << w->RichTextBox1.Text();
+  CtrlKey(*w, GDK_KEY_x);
+  EXPECT_EQ(w->RichTextBox1.Text(), "beta");
   EXPECT_EQ(ClipboardText(), "alpha ");
 
   w->RichTextBox1.view.get_buffer()->place_cursor(w->RichTextBox1.view.get_buffer()->end());
-  key("ctrl+v");
+  CtrlKey(*w, GDK_KEY_v);
   ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "betaalpha "; })) << w->RichTextBox1.Text();
 
-  // Nothing selected: Ctrl+C, and the text view's own copy key, leave the
-  // clipboard without its old content.
   Select(*w, 2, 2);
-  for (const char* copy : {"ctrl+c", "ctrl+Insert"}) {
+  for (guint copy : {GDK_KEY_c, GDK_KEY_Insert}) {
     Clipboard()->set_text("old");
-    key(copy);
-    EXPECT_TRUE(PumpUntil([] { return ClipboardText().empty(); })) << copy;
+    CtrlKey(*w, copy);
+    EXPECT_EQ(ClipboardText(), "") << "nothing selected, key " << copy;
   }
 }
 
