@@ -59,7 +59,7 @@ frmAbout::frmAbout(App& app) : Form(app) {
     spot->set_visible_window(false);
     spot->set_above_child(true);
     spot->signal_realize().connect([this, spot] {
-      if (auto window = HotSpotWindow(*spot)) window->set_cursor(Gdk::Cursor::create(get_display(), "help"));
+      if (auto window = HotSpotWindow(*spot)) window->set_cursor(Gdk::Cursor::create(get_display(), Gdk::QUESTION_ARROW));
     }, true);
   }
   Image10.signal_button_release_event().connect([this](GdkEventButton* e) {

@@ -20,6 +20,9 @@ namespace {
 constexpr int kClientWidth = 5160, kClientHeight = 3720;
 constexpr int kTextLeft = 1920, kTextWidth = 3255;
 constexpr int kPicWidth = 5175;
+// Pixels at the right of its width that a GtkTextView keeps free for the
+// cursor and never wraps into.
+constexpr int kCursorSpace = 1;
 
 const char* const kCss =
     ".credits { background-color: #000000; color: #FFFFFF; font-family: Tahoma, Sans; font-size: 8.25pt; }"
@@ -60,10 +63,10 @@ frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::cre
   txtScroll.set_pixels_above_lines(0);
   txtScroll.set_pixels_below_lines(0);
   txtScroll.set_pixels_inside_wrap(0);
-  txtScroll.signal_realize().connect([this] {
-    if (auto text = txtScroll.get_window(Gtk::TEXT_WINDOW_TEXT))
-      text->set_cursor(Gdk::Cursor::create(get_display(), "default"));
-  }, true);
+  // GtkTextView puts its text cursor back whenever its state changes
+  // (sensitive, backdrop); put the arrow back after it.
+  txtScroll.signal_realize().connect([this] { ArrowOverText(); }, true);
+  txtScroll.signal_state_flags_changed().connect([this](Gtk::StateFlags) { ArrowOverText(); }, true);
 
   picture.set(info::Picture("credits.png"));
   picture.set_halign(Gtk::ALIGN_START);
@@ -161,12 +164,29 @@ void frmCredits::Load() {
 }
 
 int32_t frmCredits::TextLineCount() {
-  // The text box lays its lines out with Pango at its own width, in its own
-  // font and wrap mode; the same layout gives the same lines.
-  auto layout = txtScroll.create_pango_layout(txtScroll.get_buffer()->get_text());
-  layout->set_width(TwipsToPixels(kTextWidth) * PANGO_SCALE);
+  // The text box lays each paragraph out with Pango in its own font and wrap
+  // mode, at its width less the one pixel a GtkTextView keeps for the
+  // cursor; the same layouts give the same lines. One layout per paragraph,
+  // as the box does, keeps a long text linear.
+  const Glib::ustring text = txtScroll.get_buffer()->get_text();
+  auto layout = txtScroll.create_pango_layout("");
+  layout->set_width((TwipsToPixels(kTextWidth) - kCursorSpace) * PANGO_SCALE);
   layout->set_wrap(Pango::WRAP_WORD_CHAR);
-  return layout->get_line_count();
+  int32_t count = 0;
+  const char* paragraph = text.data();
+  int left = static_cast<int>(text.bytes());
+  for (;;) {
+    int delimiter = 0, next = 0;
+    pango_find_paragraph_boundary(paragraph, left, &delimiter, &next);
+    layout->set_text(Glib::ustring(paragraph, paragraph + delimiter));
+    count += layout->get_line_count();
+    if (next >= left) {
+      if (next > delimiter) ++count;  // a text that ends in a line break has an empty last line
+      return count;
+    }
+    paragraph += next;
+    left -= next;
+  }
 }
 
 int32_t frmCredits::TextHeight(const char* text) {
@@ -178,6 +198,13 @@ int32_t frmCredits::TextHeight(const char* text) {
 void frmCredits::PlaceText() {
   txtScroll.set_size_request(TwipsToPixels(kTextWidth), TwipsToPixels(txtScrollHeight));
   surface.move(txtScroll, TwipsToPixels(kTextLeft), TwipsToPixels(txtScrollTop));
+}
+
+void frmCredits::ArrowOverText() {
+  if (auto text = txtScroll.get_window(Gtk::TEXT_WINDOW_TEXT)) {
+    if (!arrow_) arrow_ = Gdk::Cursor::create(get_display(), Gdk::LEFT_PTR);
+    text->set_cursor(arrow_);
+  }
 }
 
 void frmCredits::tmrScroll_Timer() {

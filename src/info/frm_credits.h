@@ -63,7 +63,10 @@ class frmCredits : public Form {
   bool on_delete_event(GdkEventAny* event) override;
 
  private:
+  void ArrowOverText();
+
   Glib::RefPtr<Gtk::CssProvider> labelColour_;
+  Glib::RefPtr<Gdk::Cursor> arrow_;
 };
 
 }  // namespace tarnwick

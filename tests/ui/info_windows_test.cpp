@@ -78,10 +78,18 @@ TEST(CreditsWindow, LoadsTheFileOrTheMessageAndSizesTheBoxToTheLinesItShows) {
     int logical_lines;                // at least this many lines
     bool wraps;                       // more display lines than logical ones
   };
+  // Empty lines and lines of every length up to several widths of the box,
+  // so that a measure at any other width counts differently somewhere.
+  std::string many;
+  for (int i = 0; i < 60; ++i) {
+    for (int w = 0; w < i; ++w) many += w % 2 ? "roll " : "credits ";
+    many += "\r\n";
+  }
   const Case cases[] = {
       {"two lines", std::string("Tarnwick\r\nThe developers"), "Tarnwick\r\nThe developers", 2, false},
       {"trailing CR LF", std::string("Tarnwick\r\nThe developers\r\n"), "Tarnwick\r\nThe developers\r\n", 3, false},
       {"a line that wraps", "Tarnwick\r\n" + long_line, "Tarnwick\r\n" + long_line, 2, true},
+      {"many paragraphs", many, many, 61, true},
       {"empty file", std::string(), "", 1, false},
       {"Windows-1252 bytes", std::string("Caf\xE9 \x93Tarnwick\x94"), "Caf\u00e9 \u201cTarnwick\u201d", 1, false},
       {"no file", std::nullopt, credits::kFileMissingText, 2, false},
@@ -106,7 +114,7 @@ TEST(CreditsWindow, LoadsTheFileOrTheMessageAndSizesTheBoxToTheLinesItShows) {
     // exactly the height the load gave the box: wrapped lines and the empty
     // last line included.
     ASSERT_TRUE(PumpUntil([&] { return credits.get_mapped() && LaidOutTextHeight(credits) > 0; }));
-    PumpFor(50);
+    PumpFor(100);
     EXPECT_EQ(PixelsToTwips(LaidOutTextHeight(credits)), credits.txtScrollHeight);
   }
 }
@@ -149,6 +157,16 @@ TEST(CreditsWindow, IsACentredFixedBlackToolWindowWithoutACloseBox) {
   EXPECT_EQ(credits.picScroll.get_allocation().get_x(), 0);
   EXPECT_EQ(credits.txtScroll.get_allocation().get_x(), TwipsToPixels(1920));
   EXPECT_EQ(credits.txtScroll.get_allocation().get_width(), TwipsToPixels(3255));
+  // The arrow over the text box, also once the window's state has changed.
+  const auto text_pointer = [&] {
+    auto cursor = credits.txtScroll.get_window(Gtk::TEXT_WINDOW_TEXT)->get_cursor();
+    return cursor ? cursor->get_cursor_type() : Gdk::BLANK_CURSOR;
+  };
+  EXPECT_EQ(text_pointer(), Gdk::LEFT_PTR);
+  credits.txtScroll.set_state_flags(Gtk::STATE_FLAG_BACKDROP, false);
+  EXPECT_EQ(text_pointer(), Gdk::LEFT_PTR);
+  credits.txtScroll.unset_state_flags(Gtk::STATE_FLAG_BACKDROP);
+  EXPECT_EQ(text_pointer(), Gdk::LEFT_PTR);
   EXPECT_EQ(credits.picture.get_pixbuf()->get_width(), 125);
   EXPECT_EQ(credits.picture.get_pixbuf()->get_height(), 261);
 
@@ -303,7 +321,8 @@ TEST(AboutWindow, IsAFixedDialogOfPicturesWithTheHotSpotsOverTheEmailLines) {
   // The pointer over them is the arrow with the question mark.
   for (Gtk::EventBox* spot : {&about.Image10, &about.Image9}) {
     ASSERT_TRUE(frmAbout::HotSpotWindow(*spot));
-    EXPECT_TRUE(frmAbout::HotSpotWindow(*spot)->get_cursor());
+    ASSERT_TRUE(frmAbout::HotSpotWindow(*spot)->get_cursor());
+    EXPECT_EQ(frmAbout::HotSpotWindow(*spot)->get_cursor()->get_cursor_type(), Gdk::QUESTION_ARROW);
   }
   EXPECT_FALSE(about.surface.get_bin_window()->get_cursor());  // elsewhere the usual pointer
 
