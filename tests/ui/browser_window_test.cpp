@@ -59,6 +59,17 @@ TEST(BrowserLoad, PlacesTheAddressBoxUnderItsLabel) {
   EXPECT_EQ(label.get_x() - strip.get_x(), TwipsToPixels(45));
 }
 
+TEST(BrowserLoad, AltAFocusesTheAddressBoxThroughItsLabel) {
+  TestApp t;
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  EXPECT_EQ(b.lblAddress.get_text(), "Address:");
+  EXPECT_EQ(b.lblAddress.get_mnemonic_keyval(), GDK_KEY_a);
+  EXPECT_EQ(b.lblAddress.get_mnemonic_widget(), b.cboAddress.get_entry());
+  b.lblAddress.mnemonic_activate(false);
+  EXPECT_TRUE(b.cboAddress.get_entry()->is_focus());
+  EXPECT_EQ(b.cboAddress.get_entry()->get_accessible()->get_name(), "Address:");
+}
+
 TEST(BrowserLoad, HomePageFallsBackOrWarnsAsStored) {
   struct Case {
     const char* name;
