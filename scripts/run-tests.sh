@@ -6,6 +6,8 @@ build=${1:-build}
 shift || true
 run=(ctest --test-dir "$build" --output-on-failure --timeout 300 -j "${TEST_JOBS:-3}" "$@")
 if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "${run[@]}"
+  # -noreset: the server would otherwise restart whenever its last client
+  # leaves, and a test connecting at that moment finds no display.
+  exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "${run[@]}"
 fi
 exec "${run[@]}"
