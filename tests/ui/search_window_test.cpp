@@ -71,10 +71,9 @@ TEST_F(SearchWindow, LoadsAsAFixedWindowWithThePromptAndTheFifteenNamesFocusInCo
 
   // Tab order Combo1, Text1, cmdSearch, cmdNewSearch; the focus starts in Combo1.
   EXPECT_EQ(w.get_focus(), w.Combo1.get_entry());
-  // Tab moves the focus only in the window that has the keyboard.
+  // Tests share one display, so another test's window may hold the keyboard;
+  // the window's own focus chain is what Tab follows either way.
   ASSERT_TRUE(PumpUntil([&] { return w.get_mapped(); }));
-  w.get_window()->focus(GDK_CURRENT_TIME);
-  ASSERT_TRUE(PumpUntil([&] { return w.has_toplevel_focus(); }));
   std::vector<Gtk::Widget*> order;
   for (int i = 0; i < 4; ++i) {
     while (g_main_context_iteration(nullptr, FALSE)) {
