@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "homepage/shareini.h"
+#include "platform/ansi.h"
 #include "platform/app_folder.h"
 #include "platform/profile.h"
 #include "platform/twips.h"
@@ -45,7 +46,10 @@ void frmHomePageAddy::ReadIniValue() {
 
 void frmHomePageAddy::WriteIniValue() {
   const std::string path = AppPath(shareini::kHomePageFile);
-  if (!WritePrivateProfileString(shareini::IniSection, shareini::IniKey, shareini::IniValue, path))
+  // The file is 8-bit: a character it cannot hold goes in percent-encoded,
+  // so the stored address still opens the same page.
+  if (!WritePrivateProfileString(shareini::IniSection, shareini::IniKey, PercentEncodeNonAnsi(shareini::IniValue),
+                                 path))
     app.boxes.Show(shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
 }
 
