@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 #include "platform/app_folder.h"
+#include "platform/safe_file.h"
 
 #include <glib.h>
 
@@ -26,16 +27,6 @@ std::optional<std::string> Load(const std::string& path, bool* missing = nullptr
   }
   std::unique_ptr<gchar, decltype(&g_free)> owned(data, g_free);
   return std::string(data, size);
-}
-
-// Writes the whole file through a temporary file in the same folder that is
-// renamed over the old one: the old file stays whole unless every byte of
-// the new one was written. The folder is never created.
-bool Store(const std::string& path, const std::string& bytes) {
-  return g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                                  static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                     G_FILE_SET_CONTENTS_ONLY_EXISTING),
-                                  0666, nullptr);
 }
 
 }  // namespace
@@ -115,7 +106,7 @@ AppendResult AppendFavorite(std::string_view entry) {
   // A last line written without its line end would swallow the new entry.
   if (!bytes.empty() && !IsLineEnd(bytes.back())) bytes += "\r\n";
   bytes += FavoriteLine(entry);
-  return Store(path, bytes) ? AppendResult::Appended : AppendResult::NotWritten;
+  return ReplaceFileContents(path, bytes) ? AppendResult::Appended : AppendResult::NotWritten;
 }
 
 FavoritesRead ReadFavorites() {
@@ -130,7 +121,7 @@ bool RewriteFavorites(const std::vector<std::string>& entries) {
   std::string bytes;
   bytes.reserve(size);
   for (const auto& e : entries) bytes += FavoriteLine(e);
-  return Store(FavoritesPath(), bytes);
+  return ReplaceFileContents(FavoritesPath(), bytes);
 }
 
 }  // namespace tarnwick

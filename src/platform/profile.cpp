@@ -1,9 +1,9 @@
 #include "platform/profile.h"
 
 #include "platform/ansi.h"
+#include "platform/safe_file.h"
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <string_view>
 #include <vector>
@@ -106,7 +106,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 
   std::string bytes;
   const bool exists = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-  if (exists && (access(path.c_str(), W_OK) != 0 || !ReadFile(path, bytes))) return false;
+  if (exists && !ReadFile(path, bytes)) return false;
 
   const std::vector<std::string_view> lines = SplitLines(bytes);
   std::vector<std::string> out;
@@ -139,7 +139,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   }
   std::string text;
   for (const auto& line : out) { text += line; text += "\r\n"; }
-  return g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr);
+  return ReplaceFileContents(path, text);
 }
 
 }  // namespace tarnwick

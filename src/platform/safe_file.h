@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// Replaces a data file's whole content so that a failure at any point leaves
+// the old file as it was: the bytes go to a temporary file in the same folder,
+// which is renamed over the old one. A file that is not writable (its
+// permission bits, which bind root too, or the caller's access) is refused,
+// as are a missing folder and anything but a regular file. The old file's
+// permissions are kept, and a symbolic link keeps pointing at the file it
+// names, which is the one replaced.
+bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+}  // namespace tarnwick
