@@ -39,6 +39,13 @@ bool HasOpaqueScheme(const std::string& scheme) {
 
 bool IsMailAddress(std::string_view address) { return SchemeOf(Trim(address)) == "mailto"; }
 
+bool IsScriptAddress(std::string_view address) { return SchemeOf(Trim(address)) == "javascript"; }
+
+bool IsWebAddress(std::string_view address) {
+  const std::string scheme = SchemeOf(Trim(address));
+  return scheme == "http" || scheme == "https";
+}
+
 std::string AddressFromText(std::string_view typed) {
   const std::string text(Trim(typed));
   if (text.empty()) return "about:blank";

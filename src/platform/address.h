@@ -13,4 +13,10 @@ std::string AddressFromText(std::string_view text);
 // True for a mailto: address (scheme compared without regard to case).
 bool IsMailAddress(std::string_view address);
 
+// True for a javascript: address, which would run code in the page shown.
+bool IsScriptAddress(std::string_view address);
+
+// True for an http: or https: address.
+bool IsWebAddress(std::string_view address);
+
 }  // namespace tarnwick

@@ -46,7 +46,7 @@ struct WebKitSignals {
   static void crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
     WebKitControl::OnCrashed(static_cast<WebKitControl*>(self));
   }
-  static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     std::string uri;
@@ -56,9 +56,11 @@ struct WebKitSignals {
       return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      // One window, one page: a link meant for a new window opens here.
+      // One window, one page: a link meant for a new window opens here. Only
+      // a web address does: a script or local address asked for by a page
+      // (or a frame of another site) must not become the page shown.
       webkit_policy_decision_ignore(decision);
-      webkit_web_view_load_uri(view, uri.c_str());
+      if (IsWebAddress(uri)) static_cast<WebKitControl*>(self)->LoadUri(uri);
       return TRUE;
     }
     return FALSE;
@@ -98,6 +100,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
 
 WebKitControl::~WebKitControl() {
   late_title_.disconnect();
+  crash_page_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
@@ -110,6 +113,11 @@ void WebKitControl::Navigate(const std::string& address) {
     OpenMail(uri);
     return;
   }
+  if (IsScriptAddress(uri)) return;
+  LoadUri(uri);
+}
+
+void WebKitControl::LoadUri(const std::string& uri) {
   LoadRequested();
   webkit_web_view_load_uri(view_, uri.c_str());
 }
@@ -190,6 +198,8 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
       break;
     case WEBKIT_LOAD_COMMITTED:
       self->commit_pending_ = true;
+      // A link under the pointer on the old page is not on this one.
+      if (!self->status_.empty()) self->OnMouseTarget(self, nullptr);
       break;
     case WEBKIT_LOAD_FINISHED:
       if (self->commit_pending_)
@@ -234,12 +244,14 @@ void WebKitControl::OnCrashed(WebKitControl* self) {
   const std::string address = self->LocationURL();
   // Ask the engine for a new process on the next turn of the loop, not from
   // inside its own crash report.
-  Glib::signal_idle().connect_once([self, address] {
+  self->crash_page_.disconnect();
+  self->crash_page_ = Glib::signal_idle().connect([self, address] {
     self->ShowOwnPage("Page stopped",
                       "<h1>This page stopped working</h1>"
                       "<p class=\"address\">" + Escape(address) + "</p>"
                       "<p><a href=\"" + Escape(address) + "\">Load the page again</a></p>",
                       address);
+    return false;
   });
 }
 

@@ -30,6 +30,10 @@ namespace tarnwick {
 //                                      the reason (a cancelled load shows none).
 //   web-process-terminated          -> a page offering to load the page again.
 // Stop before the engine started the load stops it as soon as it starts.
+// A javascript: address is not opened: text from the address box, the
+// favorites file or a link meant for a new window never runs as code in the
+// page shown (the engine would also stay "loading" for good). A link meant
+// for a new window opens in this one, web addresses only.
 // A mailto: address, typed or clicked, goes to the desktop's mail program and
 // the page stays. The web process runs sandboxed.
 class WebKitControl : public WebControl {
@@ -78,6 +82,7 @@ class WebKitControl : public WebControl {
   static void OnMouseTarget(WebKitControl* self, const char* link);
   static void OnCrashed(WebKitControl* self);
   void RaiseNavigateComplete();
+  void LoadUri(const std::string& uri);
   void ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri);
 
   MessageBoxes* boxes_ = nullptr;
@@ -92,6 +97,7 @@ class WebKitControl : public WebControl {
   bool stop_pending_ = false;
   void LoadRequested() { load_started_ = false; stop_pending_ = false; }
   sigc::connection late_title_;
+  sigc::connection crash_page_;
 
   friend struct WebKitSignals;
 };

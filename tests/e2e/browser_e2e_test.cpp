@@ -171,6 +171,41 @@ TEST_F(EngineFixture, AWebProcessThatDiesOffersToLoadThePageAgain) {
   ASSERT_TRUE(WaitForCaption("Page B"));
 }
 
+TEST_F(EngineFixture, ScriptAddressesNeverRunAndNeverLeaveTheControlBusy) {
+  Enter("javascript:document.title='ran'");
+  ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }, 3000)) << "the busy timer stops by itself";
+  EXPECT_FALSE(b->brwWebBrowser->Busy());
+  EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Home Page");
+  test::PumpFor(200);
+  EXPECT_EQ(b->brwWebBrowser->LocationName(), "Home Page") << "the script did not run";
+}
+
+TEST_F(EngineFixture, AFrameOfAnotherSiteCannotOpenAScriptAsTheTopPage) {
+  // The top page on 127.0.0.1 holds a frame from "localhost" (another site)
+  // whose new-window link is a script that would rename the top page.
+  LocalServer other;
+  other.route("/frame", {200, "<a id=l target=_blank href=\"javascript:top.document.title='taken'\">x</a>"
+                              "<script>document.getElementById('l').click()</script>"});
+  server.route("/top", {200, LocalServer::Page("Top Page", "<iframe src=\"http://localhost:" +
+                                                                   std::to_string(other.port()) + "/frame\"></iframe>")});
+  LocalServer::Response web_link{200, "<a id=l target=_blank href=\"" + server.url("/b") +
+                                          "\">x</a><script>document.getElementById('l').click()</script>"};
+  // Let the pages' own script clicks open windows, as a user's click would.
+  WebKitWebView* view = static_cast<WebKitControl&>(*b->brwWebBrowser).view();
+  webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), TRUE);
+  Enter(server.url("/top"));
+  ASSERT_TRUE(WaitForCaption("Top Page"));
+  ASSERT_TRUE(PumpUntil([&] { return !other.requests.empty(); }));
+  test::PumpFor(500);
+  EXPECT_EQ(b->brwWebBrowser->LocationName(), "Top Page");
+  EXPECT_FALSE(b->brwWebBrowser->Busy());
+
+  // A web address meant for a new window opens in this one.
+  server.route("/opener", {200, LocalServer::Page("Opener", web_link.body)});
+  Enter(server.url("/opener"));
+  ASSERT_TRUE(WaitForCaption("Page B"));
+}
+
 TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
   LocalServer server;
   server.route("/", {200, LocalServer::Page("Home Page")});
