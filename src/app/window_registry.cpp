@@ -29,9 +29,11 @@ void WindowRegistry::unload(std::type_index key) {
 }
 
 void WindowRegistry::reap() {
-  // A window going may unload another; destroy a settled list.
-  auto dead = std::move(unloaded_);
-  unloaded_.clear();
+  // A window going may unload another, which then goes in the next round.
+  while (!unloaded_.empty()) {
+    auto dead = std::move(unloaded_);
+    unloaded_.clear();
+  }
 }
 
 void WindowRegistry::clear() {

@@ -235,6 +235,9 @@ void frmBrowser::UpdateAddressHistory() {
   while (static_cast<int>(model->children().size()) > kHistoryLength) cboAddress.remove_text(kHistoryLength);
   cboAddress.set_active(0);
   SkipAddressNavigate = false;
+  // Leave no entry chosen (the text stays), so that choosing the newest
+  // entry again is a choice like any other and navigates.
+  cboAddress.set_active(-1);
 }
 
 void frmBrowser::FocusAddressBox() {

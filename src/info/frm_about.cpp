@@ -19,6 +19,7 @@ frmAbout::frmAbout(App& app) : Form(app) {
   set_resizable(false);
   set_skip_taskbar_hint(true);
   set_icon_name("web-browser");
+  SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
 
   const auto tile = info::Picture("tile.png");
   struct Placed { Gtk::Widget* control; int left, top; Glib::RefPtr<Gdk::Pixbuf> picture; int width, height; };

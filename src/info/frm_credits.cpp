@@ -42,6 +42,8 @@ frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::cre
   set_deletable(false);
   set_resizable(false);
   set_skip_taskbar_hint(true);
+  // No control box: the title bar offers no close, menu, minimise or maximise.
+  SetWindowFunctions(Gdk::FUNC_MOVE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE);
 
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kCss);

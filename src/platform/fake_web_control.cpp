@@ -7,11 +7,16 @@ FakeWebControl::FakeWebControl() : view_("(page)") {
   view_.set_vexpand(true);
 }
 
-void FakeWebControl::Navigate(const std::string& address) { calls.push_back("Navigate:" + address); }
-bool FakeWebControl::GoBack() { calls.emplace_back("GoBack"); return can_go_back; }
-bool FakeWebControl::GoForward() { calls.emplace_back("GoForward"); return can_go_forward; }
-void FakeWebControl::Refresh() { calls.emplace_back("Refresh"); }
-void FakeWebControl::Stop() { calls.emplace_back("Stop"); }
+void FakeWebControl::Record(std::string call) {
+  calls.push_back(std::move(call));
+  if (on_call) on_call(calls.back());
+}
+
+void FakeWebControl::Navigate(const std::string& address) { Record("Navigate:" + address); }
+bool FakeWebControl::GoBack() { Record("GoBack"); return can_go_back; }
+bool FakeWebControl::GoForward() { Record("GoForward"); return can_go_forward; }
+void FakeWebControl::Refresh() { Record("Refresh"); }
+void FakeWebControl::Stop() { Record("Stop"); }
 
 std::vector<std::string> FakeWebControl::navigations() const {
   std::vector<std::string> out;

@@ -3,6 +3,7 @@
 
 #include <gtkmm/label.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class FakeWebControl : public WebControl {
   // Every call in order: "Navigate:<address>", "GoBack", "GoForward",
   // "Refresh", "Stop".
   std::vector<std::string> calls;
+  // Runs at each call, once it is recorded (to see the state at that moment).
+  std::function<void(const std::string& call)> on_call;
   std::vector<std::string> navigations() const;
 
   // What the control reports.
@@ -40,6 +43,7 @@ class FakeWebControl : public WebControl {
   bool can_go_forward = false;
 
  private:
+  void Record(std::string call);
   Gtk::Label view_;
 };
 

@@ -40,6 +40,7 @@ struct Transfer::Job {
   Transfer* owner;
   Done done;
   const std::string address;
+  std::string unsupported;  // why an address cannot be downloaded at all
   const unsigned timeout_seconds;
   GCancellable* cancellable = g_cancellable_new();
   SoupSession* session = nullptr;
@@ -89,10 +90,13 @@ void Transfer::Job::Start() {
     return;
   }
   // Report from the main loop, as every other ending is.
+  unsupported = kind == "http" || kind == "https" ? "The address is not a valid web address"
+                                                  : "Only http, https and file: addresses can be downloaded";
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer self) -> gboolean {
-        static_cast<Job*>(self)->Fail("Only http, https and file: addresses can be downloaded");
+        auto* job = static_cast<Job*>(self);
+        job->Fail(job->unsupported);
         return G_SOURCE_REMOVE;
       },
       this, nullptr);

@@ -68,6 +68,33 @@ TEST_F(BrowserFixture, EnterNavigatesToExactlyTheTypedText) {
   }
 }
 
+TEST_F(BrowserFixture, TheBusyTimerIsOnBeforeTheControlIsAskedAndOffBeforeItStops) {
+  std::vector<std::string> seen;
+  t.web->on_call = [&](const std::string& call) { seen.push_back(call + (b->timTimer.Enabled ? " on" : " off")); };
+  Type("http://x/");
+  int16_t key = 13;
+  b->cboAddress_KeyPress(key);
+  b->timTimer.Enabled = false;
+  b->tbToolBar_ButtonClick("Back");
+  b->tbToolBar_ButtonClick("Stop");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Navigate:http://x/ on", "GoBack on", "Stop off"}));
+}
+
+TEST_F(BrowserFixture, RealKeyPressesInTheAddressBoxReachTheHandler) {
+  Type("http://typed.example/");
+  GtkWidget* entry = GTK_WIDGET(b->cboAddress.get_entry()->gobj());
+  for (guint keyval : {guint{GDK_KEY_a}, guint{GDK_KEY_Return}}) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(b->get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.keyval = keyval;
+    gtk_widget_event(entry, event);
+    gdk_event_free(event);
+  }
+  // The letter went into the box as typed (at the caret), then Enter sent it all.
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"ahttp://typed.example/"});
+}
+
 TEST_F(BrowserFixture, OtherKeysDoNothing) {
   Type("example.com");
   for (int16_t code : {int16_t{10}, int16_t{'a'}, int16_t{27}, int16_t{32}, int16_t{-13}}) {
@@ -213,6 +240,12 @@ TEST_F(BrowserFixture, PickingAHistoryEntryNavigatesToIt) {
   EXPECT_EQ(Address(), "http://one/");
   EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://one/"});
   EXPECT_TRUE(b->timTimer.Enabled);
+
+  // The newest entry, the page shown, can be picked again too (to reload it).
+  t.web->calls.clear();
+  Type("edited but not sent");
+  b->cboAddress.set_active(0);
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://two/"});
 }
 
 TEST_F(BrowserFixture, StatusAndProgressFollowTheControl) {

@@ -54,6 +54,7 @@ TEST(BrowserLoad, PlacesTheAddressBoxUnderItsLabel) {
   const Gtk::Allocation strip = b.picAddress.get_allocation();
   const Gtk::Allocation label = b.lblAddress.get_allocation();
   const Gtk::Allocation box = b.cboAddress.get_allocation();
+  // 50 and 45 twips are the same whole pixel; the top tells the move apart.
   EXPECT_EQ(box.get_x() - strip.get_x(), TwipsToPixels(50));
   EXPECT_EQ(box.get_y(), label.get_y() + label.get_height() + TwipsToPixels(15));
   EXPECT_EQ(label.get_x() - strip.get_x(), TwipsToPixels(45));
@@ -207,7 +208,9 @@ TEST(BrowserShutdown, CloseCommandAndCloseBoxEndTheProgramAlike) {
     b.timTimer.Enabled = true;
     if (from_menu) b.mnuClose_Click();
     else b.close();
-    ASSERT_TRUE(PumpUntil([&] { return t.ended; }));
+    ASSERT_TRUE(PumpUntil([&] { return t.ended; }));  // the close box's event comes through the loop
+    EXPECT_FALSE(b.timTimer.Enabled);  // the window is gone only once the loop runs
+    EXPECT_FALSE(b.get_visible());
     EXPECT_EQ(t.app.windows.existing<frmBrowser>(), nullptr);
     EXPECT_EQ(t.app.windows.existing<frmHomePageAddy>(), nullptr);
     EXPECT_EQ(t.app.windows.existing<frmAbout>(), nullptr);

@@ -351,3 +351,33 @@ TEST_F(FavoritesPanel, ThePageEndsWhereThePanelBegins) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The panel's widgets raise the handlers as the toolkit delivers the user's
+// actions: a click on an entry, a double click (row activation), the "X".
+TEST_F(FavoritesPanel, TheToolkitsEventsReachTheHandlers) {
+  t.dir.write(kFile, FileOf({"http://first.test/", "http://second.test/"}));
+  w->mnuViewFavorites_Click();
+  ListBox& list = w->FrameFavorites.List1;
+  list.SetListIndex(1);
+  GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+  release->button.button = 1;
+  release->button.window = GDK_WINDOW(g_object_ref(w->get_window()->gobj()));
+  gtk_widget_event(GTK_WIDGET(list.view().gobj()), release);
+  gdk_event_free(release);
+  EXPECT_EQ(list.ToolTipText(), "http://second.test/");
+
+  list.view().row_activated(Gtk::TreeModel::Path("1"), *list.view().get_column(0));
+  EXPECT_EQ(t.web->navigations(), Entries{"http://second.test/"});
+  EXPECT_EQ(Panel(), "closed 11880");
+
+  w->mnuDeleteFavorite_Click();
+  ASSERT_EQ(Panel(), "delete 9480");
+  g_signal_emit_by_name(w->FrameFavorites.cmdFavsClose.gobj(), "clicked");
+  EXPECT_EQ(Panel(), "closed 11880");
+}
+
+}  // namespace
+}  // namespace tarnwick
