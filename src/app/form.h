@@ -24,7 +24,17 @@ class Form : public Gtk::Window {
 
   App& app;
 
+  // A window position, in twips.
+  struct Origin { int Left, Top; };
+
+  // The screen windows are centred on: the primary monitor (the first when
+  // none is marked), in pixels.
+  static Gdk::Rectangle ScreenArea();
+
  protected:
+  // Moves the window so that one of this outer size (twips) stands centred
+  // on the screen by CentredOrigin; returns the position in twips.
+  Origin CentreOnScreen(double width_twips, double height_twips);
   // Which title-bar buttons and window-manager functions the window offers,
   // for windows that must not be maximised, minimised or closed from the
   // title bar. Applied whenever the window is realised.

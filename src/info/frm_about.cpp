@@ -76,7 +76,7 @@ frmAbout::frmAbout(App& app) : Form(app) {
   surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   add(surface);
   surface.show_all();
-  info::CentreOnScreen(*this, kClientWidth, kClientHeight);
+  CentreOnScreen(kClientWidth, kClientHeight);
 }
 
 Glib::RefPtr<Gdk::Window> frmAbout::HotSpotWindow(Gtk::EventBox& spot) {

@@ -119,7 +119,7 @@ bool frmCredits::on_delete_event(GdkEventAny*) {
 }
 
 void frmCredits::Load() {
-  const info::Origin origin = info::CentreOnScreen(*this, kClientWidth, kClientHeight);
+  const Origin origin = CentreOnScreen(kClientWidth, kClientHeight);
   Left = origin.Left;
   Top = origin.Top;
 

@@ -2,12 +2,10 @@
 
 #include "app/app.h"
 #include "browser/frm_browser.h"
-#include "platform/centring.h"
 #include "platform/twips.h"
 #include "search/search_services.h"
 
 #include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
 #include <gtkmm/entry.h>
 #include <pangomm/attrlist.h>
 
@@ -146,15 +144,8 @@ void frmSearch::Load() {
 
 void frmSearch::Show() {
   if (!centred_) {
-    // The screen is the primary monitor (the first, when none is marked).
-    auto display = get_display();
-    auto monitor = display->get_primary_monitor();
-    if (!monitor) monitor = display->get_monitor(0);
-    Gdk::Rectangle screen(0, 0, 0, 0);
-    if (monitor) monitor->get_geometry(screen);
     const Size outer = OuterSize();
-    move(screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), outer.width)),
-         screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), outer.height)));
+    CentreOnScreen(outer.width, outer.height);
     centred_ = true;
   } else if (has_hidden_place_ && !get_visible()) {
     move(hidden_x_, hidden_y_);

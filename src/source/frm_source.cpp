@@ -6,7 +6,6 @@
 #include "source/source_text.h"
 
 #include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
@@ -23,18 +22,6 @@ int ButtonValue(guint gdk_button) {
     case 2: return 4;
     default: return 0;
   }
-}
-
-// The screen's size in twips (the primary monitor, as the toolkit reports it).
-void ScreenTwips(double& width, double& height) {
-  Gdk::Rectangle area(0, 0, 1024, 768);
-  if (auto display = Gdk::Display::get_default()) {
-    auto monitor = display->get_primary_monitor();
-    if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
-    if (monitor) monitor->get_geometry(area);
-  }
-  width = PixelsToTwips(area.get_width());
-  height = PixelsToTwips(area.get_height());
 }
 
 std::string WithoutFinalStop(std::string text) {
@@ -158,10 +145,9 @@ void frmSource::Load() {
   const WebControl& web = *app.windows.get<frmBrowser>().brwWebBrowser;
   set_title(web.LocationURL());
 
-  double screen_width = 0, screen_height = 0;
-  ScreenTwips(screen_width, screen_height);
-  const SourceOrigin origin = SourceWindowOrigin(screen_width, screen_height);
-  move(TwipsToPixels(origin.Left), TwipsToPixels(origin.Top));
+  const Gdk::Rectangle screen = ScreenArea();
+  const SourceOrigin origin = SourceWindowOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(screen.get_height()));
+  move(screen.get_x() + TwipsToPixels(origin.Left), screen.get_y() + TwipsToPixels(origin.Top));
 
   address_ = web.LocationURL();
   Inet1.timeout_seconds = app.transfer_timeout_seconds;

@@ -135,10 +135,7 @@ TEST_F(SourceViewer, ComesUpWithCaptionTextAndPlaceThenKeepsItsPageUntilClosed) 
   EXPECT_TRUE(t.boxes.asked.empty());
 
   // Centred on the screen for its design size.
-  auto monitor = Gdk::Display::get_default()->get_primary_monitor();
-  if (!monitor) monitor = Gdk::Display::get_default()->get_monitor(0);
-  Gdk::Rectangle screen;
-  monitor->get_geometry(screen);
+  const Gdk::Rectangle screen = Form::ScreenArea();
   const SourceOrigin origin = SourceWindowOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(screen.get_height()));
   int x = 0, y = 0;
   w->get_position(x, y);
