@@ -28,6 +28,9 @@ struct Transfer::Job {
 
   void Start();
   void ReadMore();
+  // After the stream was asked for: true when reading can go on; otherwise
+  // the job has ended (and is gone).
+  bool Opened(GError* error);
   // Ends the job: forgets it, then reports to the owner, if any is left.
   void Finish(TransferResult result);
   void Fail(std::string reason) { Finish({false, {}, std::move(reason)}); }
@@ -117,19 +120,25 @@ void Transfer::Job::Fail(const GError* error) {
     Fail(error && error->message ? error->message : "The download failed");
 }
 
+bool Transfer::Job::Opened(GError* error) {
+  if (!owner) {  // nobody waits for the result any more
+    g_clear_error(&error);
+    Finish({});
+    return false;
+  }
+  if (!stream) {
+    Fail(error);
+    g_error_free(error);
+    return false;
+  }
+  return true;
+}
+
 void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
   auto* job = static_cast<Job*>(self);
   GError* error = nullptr;
   job->stream = soup_session_send_finish(job->session, result, &error);
-  if (!job->owner) {
-    g_clear_error(&error);
-    return job->Finish({});
-  }
-  if (!job->stream) {
-    job->Fail(error);
-    g_error_free(error);
-    return;
-  }
+  if (!job->Opened(error)) return;
   const unsigned status = soup_message_get_status(job->message);
   if (!SOUP_STATUS_IS_SUCCESSFUL(status)) {
     const char* phrase = soup_message_get_reason_phrase(job->message);
@@ -150,16 +159,7 @@ void Transfer::Job::OnOpened(GObject*, GAsyncResult* result, gpointer self) {
   auto* job = static_cast<Job*>(self);
   GError* error = nullptr;
   job->stream = G_INPUT_STREAM(g_file_read_finish(job->file, result, &error));
-  if (!job->owner) {
-    g_clear_error(&error);
-    return job->Finish({});
-  }
-  if (!job->stream) {
-    job->Fail(error);
-    g_error_free(error);
-    return;
-  }
-  job->ReadMore();
+  if (job->Opened(error)) job->ReadMore();
 }
 
 void Transfer::Job::ReadMore() {
