@@ -9,7 +9,8 @@
 namespace tarnwick {
 
 // What every window reaches: the message boxes, the window registry, the way
-// the main window gets its web control, and the end of the program.
+// the main window gets its web control, the page it shows, and the end of the
+// program.
 struct App {
   App(MessageBoxes& boxes, std::function<std::unique_ptr<WebControl>()> make_web_control,
       std::function<void()> end_program)
@@ -22,6 +23,15 @@ struct App {
   // How long the source viewer's download may wait for the server.
   unsigned transfer_timeout_seconds = 30;
 
+  // The page the main window shows: the only way other windows reach it.
+  // Null while no main window exists; the main window sets it for its life.
+  WebControl* page() const { return page_; }
+  void set_page(WebControl* page) { page_ = page; }
+
+ private:
+  WebControl* page_ = nullptr;
+
+ public:
   WindowRegistry windows{*this};
 };
 

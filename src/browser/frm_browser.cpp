@@ -52,11 +52,13 @@ frmBrowser::frmBrowser(App& app) : Form(app), brwWebBrowser(app.make_web_control
   FrameFavorites.List2.DblClick.connect([this] { List2_DblClick(); });
 
   ConnectWebControl();
+  app.set_page(brwWebBrowser.get());
   timTimer.Tick.connect([this] { timTimer_Timer(); });
 }
 
 frmBrowser::~frmBrowser() {
   timTimer.Enabled = false;
+  if (app.page() == brwWebBrowser.get()) app.set_page(nullptr);
   brwWebBrowser.reset();  // its events must not reach a window part-destroyed
 }
 

@@ -1,7 +1,6 @@
 #include "info/frm_about.h"
 
 #include "app/app.h"
-#include "browser/frm_browser.h"
 #include "info/contacts.h"
 #include "info/info_pictures.h"
 #include "platform/twips.h"
@@ -93,12 +92,12 @@ Glib::RefPtr<Gdk::Window> frmAbout::HotSpotWindow(Gtk::EventBox& spot) {
 
 std::string frmAbout::MailLink(const std::string& address) { return "mailto:" + address + "?subject=Tarnwick"; }
 
-void frmAbout::Image10_Click() {
-  app.windows.get<frmBrowser>().brwWebBrowser->Navigate(MailLink(contacts::kFirstContactAddress));
+void frmAbout::OpenMail(const std::string& address) {
+  if (WebControl* page = app.page()) page->Navigate(MailLink(address));
 }
 
-void frmAbout::Image9_Click() {
-  app.windows.get<frmBrowser>().brwWebBrowser->Navigate(MailLink(contacts::kSecondContactAddress));
-}
+void frmAbout::Image10_Click() { OpenMail(contacts::kFirstContactAddress); }
+
+void frmAbout::Image9_Click() { OpenMail(contacts::kSecondContactAddress); }
 
 }  // namespace tarnwick

@@ -12,7 +12,7 @@ namespace tarnwick {
 
 // The about window: a fixed dialog of pictures (tiles, the logo, two contact
 // cards) with two invisible hot spots over the cards' e-mail lines that open
-// a new mail through the main window's web control.
+// a new mail through the page the main window shows.
 class frmAbout : public Form {
  public:
   explicit frmAbout(App& app);
@@ -36,6 +36,10 @@ class frmAbout : public Form {
   Gtk::Image Image6, Image5, Image4;  // tiles
   Gtk::Image Image2;                // the first contact card
   Gtk::Image Image1;                // the second contact card
+
+ private:
+  // Opens a new mail to `address` through the page shown.
+  void OpenMail(const std::string& address);
 };
 
 }  // namespace tarnwick

@@ -1,7 +1,6 @@
 #include "search/frm_search.h"
 
 #include "app/app.h"
-#include "browser/frm_browser.h"
 #include "platform/twips.h"
 #include "search/search_services.h"
 
@@ -183,7 +182,7 @@ void frmSearch::cmdSearch_Click() {
     app.boxes.Show("Please enter at least 1 word to search for", MsgIcon::Information, MsgButtons::OK,
                    "Enter Word");
   } else if (auto address = BuildSearchAddress(Combo1_Text(), Text1.get_text().raw())) {
-    app.windows.get<frmBrowser>().brwWebBrowser->Navigate(*address);
+    if (WebControl* page = app.page()) page->Navigate(*address);
   }
   hide();
 }

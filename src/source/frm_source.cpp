@@ -1,7 +1,6 @@
 #include "source/frm_source.h"
 
 #include "app/app.h"
-#include "browser/frm_browser.h"
 #include "platform/twips.h"
 #include "source/source_text.h"
 
@@ -142,14 +141,14 @@ frmSource::frmSource(App& app) : Form(app) {
 }
 
 void frmSource::Load() {
-  const WebControl& web = *app.windows.get<frmBrowser>().brwWebBrowser;
-  set_title(web.LocationURL());
+  const WebControl* page = app.page();
+  address_ = page ? page->LocationURL() : std::string();
+  set_title(address_);
 
   const Gdk::Rectangle screen = ScreenArea();
   const SourceOrigin origin = SourceWindowOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(screen.get_height()));
   move(screen.get_x() + TwipsToPixels(origin.Left), screen.get_y() + TwipsToPixels(origin.Top));
 
-  address_ = web.LocationURL();
   Inet1.timeout_seconds = app.transfer_timeout_seconds;
   Inet1.OpenURL(address_, [this](TransferResult result) { Inet1_Done(std::move(result)); });
 }
