@@ -6,6 +6,7 @@
 #include "homepage/frm_home_page_addy.h"
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
+#include "info/help.h"
 #include "platform/attempt.h"
 #include "platform/twips.h"
 #include "search/frm_search.h"
@@ -19,7 +20,8 @@
 
 namespace tarnwick {
 
-frmBrowser::frmBrowser(App& app) : Form(app), brwWebBrowser(app.make_web_control()) {
+frmBrowser::frmBrowser(App& app)
+    : Form(app), brwWebBrowser(app.make_web_control()), FrameFavorites(*brwWebBrowser, app.boxes) {
   set_position(Gtk::WIN_POS_CENTER);
   set_default_size(TwipsToPixels(9675), TwipsToPixels(6570));
   set_icon_name("web-browser");
@@ -298,7 +300,26 @@ void frmBrowser::mnuSetHomePage_Click() { app.windows.show<frmHomePageAddy>(); }
 void frmBrowser::mnuSource_Click() { app.windows.show<frmSource>(); }
 void frmBrowser::mnuCredits_Click() { app.windows.show<frmCredits>(); }
 void frmBrowser::mnuTarnwickInfo_Click() { app.windows.show<frmAbout>(); }
+void frmBrowser::mnuHelp_Click() { ShowHelp(app.boxes); }
 void frmBrowser::mnuClose_Click() { Shutdown(); }
+
+// ---- Favorites menu and panel ----
+
+void frmBrowser::mnuAddToFavorites_Click() { FrameFavorites.AddToFavorites(*cboAddress.get_entry()); }
+void frmBrowser::mnuViewFavorites_Click() { FrameFavorites.ViewFavorites(); }
+void frmBrowser::mnuDeleteFavorite_Click() { FrameFavorites.DeleteFavorite(); }
+void frmBrowser::List1_Click() { FrameFavorites.List1_Click(); }
+void frmBrowser::List2_DblClick() { FrameFavorites.List2_DblClick(); }
+void frmBrowser::cmdFavsClose_Click() { FrameFavorites.Close(); }
+
+void frmBrowser::List1_DblClick() {
+  const auto chosen = FrameFavorites.ChosenFavorite();
+  if (!chosen) return;
+  cboAddress.get_entry()->set_text(*chosen);
+  brwWebBrowser->Navigate(cboAddress.get_entry()->get_text());
+  timTimer.Enabled = true;
+  FrameFavorites.Close();
+}
 
 bool frmBrowser::on_delete_event(GdkEventAny*) {
   Shutdown();

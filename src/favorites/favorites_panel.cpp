@@ -1,13 +1,25 @@
 #include "favorites/favorites_panel.h"
 
+#include "favorites/favorites_file.h"
 #include "platform/twips.h"
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-namespace tarnwick {
+#include <vector>
 
-FavoritesPanel::FavoritesPanel() : cmdFavsClose("X") {
+namespace tarnwick {
+namespace {
+
+// The page's width while the panel shows (the panel's left edge) and when it
+// is closed (the page's design width), in twips.
+constexpr float kPageWidthBesidePanel = 9480.0f;
+constexpr float kPageWidthFull = 11880.0f;
+
+}  // namespace
+
+FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
+    : cmdFavsClose("X"), page_(page), boxes_(boxes) {
   set_size_request(TwipsToPixels(kWidth), -1);
   set_hexpand(false);
 
@@ -35,6 +47,84 @@ FavoritesPanel::FavoritesPanel() : cmdFavsClose("X") {
   List2.get_accessible()->set_name("Delete a favorite");
   add(content_);
   content_.show_all();
+}
+
+void FavoritesPanel::WarnListFull() {
+  boxes_.Show("The favorite was not added: your favorites list is full (at most " +
+                  std::to_string(kFavoritesCapacity) + " favorites). Delete one to make room.",
+              MsgIcon::Warning, MsgButtons::OK);
+}
+
+void FavoritesPanel::AddToFavorites(const Gtk::Entry& address) {
+  // A full list is refused before the question, so the user is not asked to
+  // confirm what cannot be done.
+  if (ReadFavorites().entries.size() >= kFavoritesCapacity) {
+    WarnListFull();
+    return;
+  }
+  if (boxes_.Show("Do You Wish To Add " + address.get_text() + " To Your Favorites List ", MsgIcon::Information,
+                  MsgButtons::YesNo, " Information. ") != MsgAnswer::Yes)
+    return;
+  // The address as it is now, after the question.
+  switch (AppendFavorite(std::string(address.get_text()))) {
+    case AppendResult::Appended:
+      break;
+    case AppendResult::ListFull:
+      WarnListFull();
+      break;
+    case AppendResult::NotWritten:
+      boxes_.Show("The favorite was not saved: the favorites file " + FavoritesPath() + " could not be written.",
+                  MsgIcon::Warning, MsgButtons::OK);
+      break;
+  }
+}
+
+void FavoritesPanel::Open(ListBox& shown, ListBox& hidden) {
+  shown.Clear();
+  const FavoritesRead read = ReadFavorites();
+  for (const std::string& entry : read.entries) shown.AddItem(entry);
+  if (!read.ok) return;
+  show();
+  shown.show();
+  hidden.hide();
+  page_.SetWidth(kPageWidthBesidePanel);
+}
+
+void FavoritesPanel::ViewFavorites() { Open(List1, List2); }
+
+void FavoritesPanel::DeleteFavorite() { Open(List2, List1); }
+
+void FavoritesPanel::Close() {
+  hide();
+  page_.SetWidth(kPageWidthFull);
+}
+
+void FavoritesPanel::List1_Click() {
+  // Hovering the list then shows the whole address.
+  List1.SetToolTipText(List1.Text());
+}
+
+std::optional<std::string> FavoritesPanel::ChosenFavorite() const {
+  const int index = List1.ListIndex();
+  if (index < 0) return std::nullopt;
+  return List1.List(index);
+}
+
+void FavoritesPanel::List2_DblClick() {
+  const int index = List2.ListIndex();
+  if (index < 0) return;
+  const std::string entry = List2.List(index);
+  if (boxes_.Show("Are You Sure You Would Like To Delete  " + entry + "  From Your Favorites List",
+                  MsgIcon::Information, MsgButtons::YesNo, "Information.") != MsgAnswer::Yes)
+    return;
+  List2.SetList(index, "");
+  std::vector<std::string> kept;
+  kept.reserve(static_cast<std::size_t>(List2.ListCount()));
+  for (int i = 0; i < List2.ListCount(); ++i)
+    if (std::string e = List2.List(i); !e.empty()) kept.push_back(std::move(e));
+  // On failure the file is as it was and the panel stays open.
+  if (!RewriteFavorites(kept)) return;
+  Close();
 }
 
 }  // namespace tarnwick

@@ -1,6 +1,5 @@
-// The Help command: starts the help viewer on the program's help file.
-#include "app/app.h"
-#include "browser/frm_browser.h"
+#include "info/help.h"
+
 #include "info/system_path.h"
 #include "platform/app_folder.h"
 
@@ -18,7 +17,7 @@ const char* const kViewerMissing =
 
 }  // namespace
 
-void frmBrowser::mnuHelp_Click() {
+void ShowHelp(MessageBoxes& boxes) {
   SystemPath::GetWindowsPath();
   // The viewer gets the help file's path as one argument of its own, so an
   // application folder with spaces stays whole; no shell reads it.
@@ -32,7 +31,7 @@ void frmBrowser::mnuHelp_Click() {
     } catch (const Glib::SpawnError&) {
     }
   }
-  if (!started) app.boxes.Show(kViewerMissing, MsgIcon::Warning, MsgButtons::OK);
+  if (!started) boxes.Show(kViewerMissing, MsgIcon::Warning, MsgButtons::OK);
 }
 
 }  // namespace tarnwick
