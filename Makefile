@@ -1,9 +1,11 @@
 # The README's commands: `make run` builds and starts Tarnwick, `make test`
 # builds and runs every test. Both first install what is missing.
-BUILD ?= build
-JOBS  ?= $(shell nproc)
+# `make install` installs under PREFIX, `make package` builds a Debian package.
+BUILD  ?= build
+JOBS   ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: setup build run test clean
+.PHONY: setup build run test install package clean
 
 setup:
 	@scripts/setup.sh
@@ -18,5 +20,13 @@ run: build
 test: build
 	scripts/run-tests.sh $(BUILD)
 
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The package lands in $(BUILD)/package/tarnwick_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Keeps the user's favorites, home page and engine data in $(BUILD)/app/.
 clean:
-	rm -rf $(BUILD)
+	@scripts/clean.sh $(BUILD)

@@ -11,6 +11,13 @@ Every picture is an 8-bit greyscale PNG of a fixed size:
     contact2.png   212 x  68  second contact card (about window, left)
     tile.png       137 x 101  the grey texture tiled behind the about window
 
+and the program's icon, a globe in a browser window in the same greys:
+
+    icon.svg                  the scalable icon (written as text)
+    icon-16.png ... icon-128.png  the icon at 16, 32, 48, 64 and 128 pixels,
+                              rendered from icon.svg with rsvg-convert
+                              (librsvg2-bin); these are in colour (RGBA)
+
 The contact cards carry the two e-mail addresses on their second line, where
 the about window's hot spots lie; the addresses are read from
 src/info/contacts.h so that the pictures and the mail links agree. The
@@ -122,8 +129,55 @@ def tile():
     ], "137x101")
 
 
+ICON_SIZES = (16, 32, 48, 64, 128)
+
+# A window frame with a dark title strip and a light page, and a globe on the
+# page. Drawn on a 128-unit square; the strokes are thick enough to survive
+# the 16-pixel rendering.
+ICON_SVG = """<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
+  <defs>
+    <linearGradient id="page" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#f2f2f2"/>
+      <stop offset="1" stop-color="#c8c8c8"/>
+    </linearGradient>
+    <radialGradient id="globe" cx="0.38" cy="0.34" r="0.75">
+      <stop offset="0" stop-color="#9a9a9a"/>
+      <stop offset="1" stop-color="#3c3c3c"/>
+    </radialGradient>
+  </defs>
+  <rect x="6" y="12" width="116" height="104" rx="10" fill="#262626"/>
+  <rect x="12" y="32" width="104" height="78" rx="4" fill="url(#page)"/>
+  <circle cx="20" cy="22" r="4" fill="#9e9e9e"/>
+  <circle cx="33" cy="22" r="4" fill="#9e9e9e"/>
+  <rect x="44" y="18" width="70" height="8" rx="4" fill="#595959"/>
+  <g transform="translate(64 71)">
+    <circle r="32" fill="url(#globe)" stroke="#1f1f1f" stroke-width="3"/>
+    <g fill="none" stroke="#e0e0e0" stroke-width="3">
+      <ellipse rx="13" ry="32"/>
+      <line x1="0" y1="-32" x2="0" y2="32"/>
+      <line x1="-32" y1="0" x2="32" y2="0"/>
+      <path d="M -27 -17 Q 0 -10 27 -17"/>
+      <path d="M -27 17 Q 0 10 27 17"/>
+    </g>
+  </g>
+</svg>
+"""
+
+
+def icon():
+    svg = HERE / "icon.svg"
+    svg.write_text(ICON_SVG)
+    for size in ICON_SIZES:
+        out = HERE / f"icon-{size}.png"
+        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", str(out), str(svg)],
+                       check=True)
+        print(f"{out.name} {size}x{size}")
+
+
 if __name__ == "__main__":
     credits_picture()
     logo()
     contact_cards()
     tile()
+    icon()

@@ -8,6 +8,7 @@
 #include "info/frm_credits.h"
 #include "info/help.h"
 #include "platform/attempt.h"
+#include "platform/program_icon.h"
 #include "platform/twips.h"
 #include "search/frm_search.h"
 #include "source/frm_source.h"
@@ -24,7 +25,7 @@ frmBrowser::frmBrowser(App& app)
     : Form(app), brwWebBrowser(app.make_web_control()), FrameFavorites(*brwWebBrowser, app.boxes) {
   set_position(Gtk::WIN_POS_CENTER);
   set_default_size(TwipsToPixels(9675), TwipsToPixels(6570));
-  set_icon_name("web-browser");
+  UseProgramIcon(*this);
 
   BuildMenus();
   BuildToolbar();

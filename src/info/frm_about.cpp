@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "info/contacts.h"
 #include "info/info_pictures.h"
+#include "platform/program_icon.h"
 #include "platform/twips.h"
 
 namespace tarnwick {
@@ -17,7 +18,7 @@ frmAbout::frmAbout(App& app) : Form(app) {
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   set_resizable(false);
   set_skip_taskbar_hint(true);
-  set_icon_name("web-browser");
+  UseProgramIcon(*this);
   SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
 
   const auto tile = info::Picture("tile.png");

@@ -132,7 +132,7 @@ void frmCredits::Load() {
       txtScroll.get_buffer()->set_text(credits::kFileMissingText);
     }
   };
-  const std::string path = AppPath(credits::kCreditsFile);
+  const std::string path = ProgramFilePath(credits::kCreditsFile);
   std::ifstream file;
   int32_t line_count = 0, line_height = 0;
 

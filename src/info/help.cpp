@@ -22,7 +22,7 @@ void ShowHelp(MessageBoxes& boxes) {
   // The viewer gets the help file's path as one argument of its own, so an
   // application folder with spaces stays whole; no shell reads it.
   const std::vector<std::string> argv{SystemPath::WindowsPath + "/" + SystemPath::kHelpViewer,
-                                      AppPath("Help.chm")};
+                                      ProgramFilePath("Help.chm")};
   bool started = false;
   if (!SystemPath::WindowsPath.empty()) {
     try {

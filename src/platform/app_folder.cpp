@@ -1,25 +1,81 @@
 #include "platform/app_folder.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace tarnwick {
+namespace {
 
-std::string AppFolder() {
-  if (const char* env = std::getenv("TARNWICK_APP_DIR"); env && *env) return env;
-  std::unique_ptr<char, decltype(&g_free)> exe(g_file_read_link("/proc/self/exe", nullptr), g_free);
-  if (!exe) return ".";
-  std::unique_ptr<char, decltype(&g_free)> dir(g_path_get_dirname(exe.get()), g_free);
-  return dir.get();
+using GChars = std::unique_ptr<char, decltype(&g_free)>;
+
+std::string Join(std::string folder, std::string_view relative) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  folder += relative;
+  return folder;
 }
 
-std::string AppPath(std::string_view relative) {
-  std::string path = AppFolder();
-  if (path.empty() || path.back() != '/') path += '/';
-  path += relative;
-  return path;
+bool IsFolder(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
+
+// The folder that holds the running program.
+const std::string& ProgramDir() {
+  static const std::string dir = [] {
+    GChars exe(g_file_read_link("/proc/self/exe", nullptr), g_free);
+    if (!exe) return std::string(".");
+    GChars parent(g_path_get_dirname(exe.get()), g_free);
+    return std::string(parent.get());
+  }();
+  return dir;
 }
+
+AppFolders Current() {
+  const char* env = std::getenv("TARNWICK_APP_DIR");
+  AppFolders folders = LocateAppFolders(ProgramDir(), g_get_user_data_dir(), env ? env : "");
+  if (folders.installed) {
+    static std::once_flag prepared;
+    std::call_once(prepared, [&folders] { PrepareUserFolder(folders); });
+  }
+  return folders;
+}
+
+// Copies `from` to `to` when `to` does not exist yet.
+void CopyIfAbsent(const std::string& from, const std::string& to) {
+  if (g_file_test(to.c_str(), G_FILE_TEST_EXISTS)) return;
+  gchar* bytes = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(from.c_str(), &bytes, &length, nullptr)) return;
+  g_file_set_contents(to.c_str(), bytes, static_cast<gssize>(length), nullptr);
+  g_free(bytes);
+}
+
+}  // namespace
+
+AppFolders LocateAppFolders(const std::string& program_dir, const std::string& user_data_dir,
+                            const std::string& override_dir) {
+  if (!override_dir.empty()) return {override_dir, override_dir, false};
+  GChars base(g_path_get_basename(program_dir.c_str()), g_free);
+  GChars prefix(g_path_get_dirname(program_dir.c_str()), g_free);
+  const std::string share = Join(prefix.get(), "share/tarnwick");
+  const bool beside_share = std::string_view(base.get()) == "bin" && IsFolder(share);
+  const bool writable = access(program_dir.c_str(), W_OK) == 0;
+  if (!beside_share && writable) return {program_dir, program_dir, false};
+  return {Join(user_data_dir, "tarnwick"), beside_share ? share : program_dir, true};
+}
+
+void PrepareUserFolder(const AppFolders& folders) {
+  for (const char* sub : {"Favorites", "HomePage"}) g_mkdir_with_parents(Join(folders.user, sub).c_str(), 0700);
+  const std::string favorites = Join(folders.user, "Favorites/Favorites.ini");
+  if (!g_file_test(favorites.c_str(), G_FILE_TEST_EXISTS)) g_file_set_contents(favorites.c_str(), "", 0, nullptr);
+  CopyIfAbsent(Join(folders.program, "HomePage/HomePage.ini"), Join(folders.user, "HomePage/HomePage.ini"));
+}
+
+std::string AppFolder() { return Current().user; }
+std::string AppPath(std::string_view relative) { return Join(AppFolder(), relative); }
+std::string ProgramFilesFolder() { return Current().program; }
+std::string ProgramFilePath(std::string_view relative) { return Join(ProgramFilesFolder(), relative); }
 
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "search/frm_search.h"
 
 #include "app/app.h"
+#include "platform/program_icon.h"
 #include "platform/twips.h"
 #include "search/search_services.h"
 
@@ -69,7 +70,7 @@ frmSearch::frmSearch(App& app)
       cmdSearch("Search"),
       cmdNewSearch("New Search") {
   set_title("Search");
-  set_icon_name("web-browser");
+  UseProgramIcon(*this);
   set_resizable(false);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   // A close box, no minimise or maximise.

@@ -1,6 +1,7 @@
 #include "source/frm_source.h"
 
 #include "app/app.h"
+#include "platform/program_icon.h"
 #include "platform/twips.h"
 #include "source/source_text.h"
 
@@ -76,7 +77,7 @@ int RichTextBox::Length() const { return view.get_buffer()->get_char_count(); }
 // ---- The window ----
 
 frmSource::frmSource(App& app) : Form(app) {
-  set_icon_name("web-browser");
+  UseProgramIcon(*this);
   set_default_size(TwipsToPixels(kSourceWindowWidth), TwipsToPixels(kSourceWindowHeight));
 
   const SourceArea design = SourceTextArea(kSourceWindowWidth, kSourceWindowHeight);
