@@ -64,12 +64,15 @@ FavoritesRead ParseFavorites(std::string_view bytes, std::size_t capacity) {
     while (pos < n && bytes[pos] == ' ') ++pos;
     std::string_view text;
     if (pos < n && bytes[pos] == '"') {
-      // Quoted: up to the closing quote, or the line end when it never
-      // closes; anything after the closing quote up to the next comma or
-      // line end is not part of any entry.
+      // Quoted: everything up to the next double quote, line ends included
+      // (a hand-written entry may span lines), or to the end of the file
+      // when no quote follows; anything after the closing quote up to the
+      // next comma or line end is not part of any entry.
       const std::size_t start = ++pos;
-      while (pos < n && bytes[pos] != '"' && !IsLineEnd(bytes[pos])) ++pos;
+      const std::size_t close = bytes.find('"', start);
+      pos = close == std::string_view::npos ? n : close;
       text = bytes.substr(start, pos - start);
+      if (pos < n) ++pos;
       while (pos < n && bytes[pos] != ',' && !IsLineEnd(bytes[pos])) ++pos;
     } else {
       // Unquoted: text (never a number) up to the next comma or line end.

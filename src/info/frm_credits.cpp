@@ -47,8 +47,8 @@ frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::cre
 
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kCss);
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{this, &surface, &txtScroll, &picScroll, &Label1Box,
-                                                            &Label1, &cmdOk, &cmdCredits}) {
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{this, &surface, &txtScroll, &picScroll, &pictureClip_,
+                                                            &Label1Box, &Label1, &cmdOk, &cmdCredits}) {
     w->get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     w->get_style_context()->add_class(w == &cmdOk || w == &cmdCredits ? "credits-button" : "credits");
   }
@@ -71,9 +71,12 @@ frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::cre
   txtScroll.signal_state_flags_changed().connect([this](Gtk::StateFlags) { ArrowOverText(); }, true);
 
   picture.set(info::Picture("credits.png"));
-  picture.set_halign(Gtk::ALIGN_START);
-  picture.set_valign(Gtk::ALIGN_START);
-  picScroll.add(picture);
+  // The picture box keeps its own size whatever the picture's: the 261
+  // pixels of the picture reach past its 3855 twips and are cut off there,
+  // so the box covers only the top of "CLOSE".
+  pictureClip_.put(picture, 0, 0);
+  pictureClip_.set_size_request(TwipsToPixels(kPicWidth), TwipsToPixels(credits::kPicScrollHeight));
+  picScroll.add(pictureClip_);
 
   Label1.set_justify(Gtk::JUSTIFY_CENTER);
   Label1.set_xalign(0.5f);

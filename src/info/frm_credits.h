@@ -65,6 +65,7 @@ class frmCredits : public Form {
  private:
   void ArrowOverText();
 
+  Gtk::Layout pictureClip_;  // holds the picture inside picScroll, cut to its size
   Glib::RefPtr<Gtk::CssProvider> labelColour_;
   Glib::RefPtr<Gdk::Cursor> arrow_;
 };

@@ -44,6 +44,7 @@ struct Transfer::Job {
   Done done;
   const std::string address;
   std::string unsupported;  // why an address cannot be downloaded at all
+  std::string empty_reason;  // why an answer without a body is a failure
   const unsigned timeout_seconds;
   GCancellable* cancellable = g_cancellable_new();
   SoupSession* session = nullptr;
@@ -139,12 +140,14 @@ void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
   job->stream = soup_session_send_finish(job->session, result, &error);
   if (!job->Opened(error)) return;
+  // An error page is a document like any other: the user is looking at
+  // it. Its status only explains a failure when no body comes with it.
   const unsigned status = soup_message_get_status(job->message);
   if (!SOUP_STATUS_IS_SUCCESSFUL(status)) {
     const char* phrase = soup_message_get_reason_phrase(job->message);
-    std::string reason = "The server answered " + std::to_string(status);
-    if (phrase && *phrase) reason += std::string(" ") + phrase;
-    return job->Fail(std::move(reason));
+    job->empty_reason = "The server answered " + std::to_string(status);
+    if (phrase && *phrase) job->empty_reason += std::string(" ") + phrase;
+    job->empty_reason += " without any document";
   }
   SoupMessageHeaders* headers = soup_message_get_response_headers(job->message);
   if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
@@ -184,6 +187,7 @@ void Transfer::Job::OnRead(GObject*, GAsyncResult* result, gpointer self) {
     return;
   }
   if (n == 0) {
+    if (job->filled == 0 && !job->empty_reason.empty()) return job->Fail(std::move(job->empty_reason));
     job->bytes.resize(job->filled);
     std::string bytes = std::move(job->bytes);
     return job->Finish({true, std::move(bytes), {}});

@@ -19,8 +19,9 @@ struct TransferResult {
 // user-interface thread never waits on the network. One download at a time.
 //
 // A download fails on a refused or broken connection, on no answer within
-// `timeout_seconds`, on an HTTP status outside 200..299, on more than
-// kMaxBytes, and on any other kind of address. Redirects are followed; a
+// `timeout_seconds`, on more than kMaxBytes, on an HTTP error status that
+// comes without a body, and on any other kind of address. An error page with
+// a body is downloaded like any document. Redirects are followed; a
 // compressed body arrives decoded.
 class Transfer {
  public:

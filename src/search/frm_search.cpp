@@ -119,9 +119,14 @@ void frmSearch::Arrange() {
        {&Combo1, 360, 1440, 3135, 315}}, 0);
   // The buttons keep their designed distance from the left column.
   const int shift = std::max(0, left_right + TwipsToPixels(3960 - (360 + 3135)) - TwipsToPixels(3960));
+  // The two buttons are designed alike: they stay one width, the wider
+  // caption's where it needs more than the design, with their right edges
+  // in line.
+  const int button_width = static_cast<int>(PixelsToTwips(
+      std::max({TwipsToPixels(1215), LeastSize(cmdSearch).width, LeastSize(cmdNewSearch).width})));
   const auto [right, right_bottom] = PlaceColumn(layout,
-      {{&cmdSearch, 3960, 480, 1215, 495},
-       {&cmdNewSearch, 3960, 1200, 1215, 495}}, shift);
+      {{&cmdSearch, 3960, 480, button_width, 495},
+       {&cmdNewSearch, 3960, 1200, button_width, 495}}, shift);
   // The frame keeps its designed margins around whatever grew.
   const int width = std::max(TwipsToPixels(5535), right + TwipsToPixels(5535 - (3960 + 1215)));
   const int height = std::max(TwipsToPixels(2055),

@@ -110,9 +110,14 @@ frmSource::frmSource(App& app) : Form(app) {
         if (e->type != GDK_BUTTON_PRESS) return false;
         const int button = ButtonValue(e->button);
         RichTextBox1_MouseDown(button, reinterpret_cast<GdkEvent*>(e));
-        return button == 2;  // the text view's own menu never shows
+        // The text view's own menu never shows, and the middle button does
+        // not paste the selection: the text changes only through the menu
+        // and its keys.
+        return button == 2 || button == 4;
       },
       false);
+  // Nor does a drop, or a drag of the selection within the text.
+  view.drag_dest_unset();
   view.signal_popup_menu().connect([this] { PopupMenu(nullptr); return true; }, false);
   // The text view's own clipboard keys (Shift+Delete, Ctrl+Insert,
   // Shift+Insert) go through the same handlers as the menu.

@@ -77,6 +77,7 @@ TEST_F(SourceViewerOnEngine, FailedDownloadsWarnAndTheProgramCarriesOn) {
   t.app.transfer_timeout_seconds = 1;
   server.route("/page", {200, LocalServer::Page("Page", "text")});
   server.route("/quiet", {200, LocalServer::Page("Quiet", "text")});
+  server.route("/gone", {410, ""});
   auto gone = std::make_unique<LocalServer>();
   gone->route("/page", {200, LocalServer::Page("Gone", "text")});
 
@@ -85,7 +86,8 @@ TEST_F(SourceViewerOnEngine, FailedDownloadsWarnAndTheProgramCarriesOn) {
     std::function<void()> before_view;
   };
   const Case cases[] = {
-      {"an HTTP error status", server.url("/missing"), "404", {}},
+      {"an error status without a body", server.url("/gone"), "The server answered 410 Gone without any document",
+       {}},
       {"a refused connection", gone->url("/page"), "refused", [&] { gone.reset(); }},
       {"a server that never answers", server.url("/quiet"), "No answer within 1 second",
        [&] { server.route("/quiet", {.never_answer = true}); }},
@@ -109,6 +111,22 @@ TEST_F(SourceViewerOnEngine, FailedDownloadsWarnAndTheProgramCarriesOn) {
   frmSource* w = ViewSource();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->RichTextBox1.Text(), LocalServer::Page("Page", "text"));
+}
+
+TEST_F(SourceViewerOnEngine, ShowsTheSourceOfTheServersErrorPages) {
+  struct Case { unsigned status; std::string path; };
+  for (const Case& c : {Case{404, "/missing"}, Case{500, "/broken"}, Case{403, "/private"}}) {
+    SCOPED_TRACE(c.status);
+    const std::string body = LocalServer::Page("Error " + std::to_string(c.status), "the server's own page");
+    server.route(c.path, {c.status, body});
+    Open(server.url(c.path));
+    frmSource* w = ViewSource();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(t.boxes.asked.empty()) << t.boxes.asked[0].text;
+    EXPECT_EQ(w->RichTextBox1.Text(), body);
+    w->mnuClose_Click();
+    PumpFor(0);
+  }
 }
 
 // The transfer on its own: the size limit, redirects, and a transfer

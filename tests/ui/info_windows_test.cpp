@@ -155,6 +155,15 @@ TEST(CreditsWindow, IsACentredFixedBlackToolWindowWithoutACloseBox) {
   // the top beside the picture.
   EXPECT_EQ(credits.picScroll.get_allocation().get_y(), TwipsToPixels(-360));
   EXPECT_EQ(credits.picScroll.get_allocation().get_x(), 0);
+  // The picture box keeps its 3855 twips although the picture is taller,
+  // so it covers only the top 15 twips of "CLOSE" and the rest shows.
+  EXPECT_EQ(credits.picScroll.get_allocation().get_height(), TwipsToPixels(3855));
+  const Gtk::Allocation label = credits.Label1Box.get_allocation();
+  EXPECT_EQ(label.get_y(), TwipsToPixels(3480));
+  EXPECT_EQ(credits.picScroll.get_allocation().get_y() + credits.picScroll.get_allocation().get_height() -
+                label.get_y(),
+            TwipsToPixels(15));
+  EXPECT_EQ(label.get_height(), TwipsToPixels(255));
   EXPECT_EQ(credits.txtScroll.get_allocation().get_x(), TwipsToPixels(1920));
   EXPECT_EQ(credits.txtScroll.get_allocation().get_width(), TwipsToPixels(3255));
   // The arrow over the text box, also once the window's state has changed.

@@ -106,6 +106,12 @@ TEST_F(SearchWindow, LoadsAsAFixedWindowWithThePromptAndTheFifteenNamesFocusInCo
   for (Gtk::Widget* left : std::vector<Gtk::Widget*>{&w.Label1, &w.Text1, &w.Label2, &w.Combo1})
     EXPECT_EQ(left->get_allocation().get_x(), TwipsToPixels(360));
   EXPECT_EQ(w.Label1.get_allocation().get_y(), TwipsToPixels(240));
+  // The two buttons are designed alike: one width, at least the design's,
+  // right edges in line.
+  const Gtk::Allocation search = w.cmdSearch.get_allocation(), again = w.cmdNewSearch.get_allocation();
+  EXPECT_EQ(search.get_width(), again.get_width());
+  EXPECT_GE(search.get_width(), TwipsToPixels(1215));
+  EXPECT_EQ(search.get_x() + search.get_width(), again.get_x() + again.get_width());
   EXPECT_GE(w.Frame1.get_allocated_width(), TwipsToPixels(5535));
   EXPECT_GE(w.Frame1.get_allocated_height(), TwipsToPixels(2055));
   // The two labels are bold.

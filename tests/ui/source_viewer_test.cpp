@@ -305,6 +305,19 @@ TEST_F(SourceViewer, CutCopyAndPasteFromMenuAndKeysGoThroughTheClipboard) {
     CtrlKey(*w, copy);
     EXPECT_EQ(ClipboardText(), "") << "nothing selected, key " << copy;
   }
+
+  // The middle button pastes nothing, neither the selection buffer nor the
+  // clipboard. A request for the selection's text made after the click is
+  // answered after any the click made.
+  const auto primary = Gtk::Clipboard::get(GDK_SELECTION_PRIMARY);
+  primary->set_text("pasted by the middle button");
+  Clipboard()->set_text("pasted from the clipboard");
+  const std::string before = w->RichTextBox1.Text();
+  Click(w->RichTextBox1.view.get_window(Gtk::TEXT_WINDOW_TEXT), 10, 5, 2);
+  EXPECT_EQ(primary->wait_for_text(), "pasted by the middle button");
+  PumpUntil([] { return !g_main_context_pending(nullptr); }, 1000);
+  EXPECT_EQ(w->RichTextBox1.Text(), before);
+  EXPECT_FALSE(w->mnuFile.get_visible());
 }
 
 }  // namespace
