@@ -27,6 +27,11 @@ std::string SchemeOf(std::string_view text) {
   return scheme;
 }
 
+struct UriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using UriPtr = std::unique_ptr<GUri, UriUnref>;
+
 bool HasOpaqueScheme(const std::string& scheme) {
   static constexpr std::array<std::string_view, 6> kSchemes = {
       "mailto", "about", "data", "javascript", "view-source", "blob"};
@@ -54,8 +59,7 @@ std::string AddressFromText(std::string_view typed) {
     std::string path = text;
     if (text[0] == '~' && (text.size() == 1 || text[1] == '/')) path = g_get_home_dir() + text.substr(1);
     std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr), g_free);
-    if (uri) return uri.get();
-    return text;
+    return uri ? std::string(uri.get()) : std::string();  // "~user/..." is no path of ours
   }
 
   const std::string scheme = SchemeOf(text);
@@ -63,22 +67,23 @@ std::string AddressFromText(std::string_view typed) {
   if (!scheme.empty() && (text.compare(scheme.size(), 3, "://") == 0 || HasOpaqueScheme(scheme)))
     return text;
 
+  // The rest is taken as a host, perhaps with a port, a path and a query.
+  // The relaxed parse reads "host;x" as a host with path parameters (a
+  // path not starting with "/"), which no address can be printed from; the
+  // strict parse reads the ";" as part of the host, as browsers do.
   const std::string candidate = "http://" + text;
-  GUri* uri = g_uri_parse(candidate.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
-  if (!uri) return candidate;
-  std::string result = candidate;
-  const char* host = g_uri_get_host(uri);
-  if (host && *host && std::string_view(host).find(" ") == std::string_view::npos) {
-    GUri* whole = uri;
-    if (!*g_uri_get_path(uri))  // a bare host opens its root page
-      whole = g_uri_build(g_uri_get_flags(uri), g_uri_get_scheme(uri), g_uri_get_userinfo(uri), host,
-                          g_uri_get_port(uri), "/", g_uri_get_query(uri), g_uri_get_fragment(uri));
-    std::unique_ptr<char, decltype(&g_free)> printed(g_uri_to_string(whole), g_free);
-    result = printed.get();
-    if (whole != uri) g_uri_unref(whole);
-  }
-  g_uri_unref(uri);
-  return result;
+  UriPtr uri(g_uri_parse(candidate.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr));
+  if (uri && g_uri_get_path(uri.get())[0] != '\0' && g_uri_get_path(uri.get())[0] != '/')
+    uri.reset(g_uri_parse(candidate.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!uri) return {};
+  const char* host = g_uri_get_host(uri.get());
+  if (!host || !*host || std::string_view(host).find_first_of(" \t") != std::string_view::npos) return {};
+  if (!*g_uri_get_path(uri.get()))  // a bare host opens its root page
+    uri.reset(g_uri_build(g_uri_get_flags(uri.get()), g_uri_get_scheme(uri.get()), g_uri_get_userinfo(uri.get()),
+                          host, g_uri_get_port(uri.get()), "/", g_uri_get_query(uri.get()),
+                          g_uri_get_fragment(uri.get())));
+  std::unique_ptr<char, decltype(&g_free)> printed(g_uri_to_string(uri.get()), g_free);
+  return printed ? std::string(printed.get()) : std::string();
 }
 
 }  // namespace tarnwick

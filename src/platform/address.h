@@ -7,7 +7,9 @@ namespace tarnwick {
 // Turns text typed as an address into one the engine can open, as desktop
 // browsers do: surrounding spaces are ignored, empty text is about:blank, a
 // path (/... or ~/...) is a file: address, text with a scheme stays as it
-// is, anything else is taken as a host and gets http://.
+// is, anything else is taken as a host and gets http://. Text that cannot be
+// made into an address (a host with a space, a port that is no number, ...)
+// gives the empty string.
 std::string AddressFromText(std::string_view text);
 
 // True for a mailto: address (scheme compared without regard to case).

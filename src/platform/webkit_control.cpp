@@ -16,7 +16,7 @@ std::string Str(const char* s) { return s ? s : ""; }
 
 std::string Escape(const std::string& text) {
   std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(text.c_str(), -1), g_free);
-  return escaped.get();
+  return escaped ? std::string(escaped.get()) : std::string();
 }
 
 bool IsMailRequest(WebKitPolicyDecision* decision, std::string& uri) {
@@ -109,6 +109,10 @@ WebKitControl::~WebKitControl() {
 
 void WebKitControl::Navigate(const std::string& address) {
   const std::string uri = AddressFromText(address);
+  if (uri.empty()) {
+    ShowInvalidAddress(address);
+    return;
+  }
   if (IsMailAddress(uri)) {
     OpenMail(uri);
     return;
@@ -155,7 +159,7 @@ bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
 bool WebKitControl::LaunchMail(const std::string& address, std::string* reason) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) return true;
-  if (reason) *reason = error ? error->message : "no mail program";
+  if (reason) *reason = error && error->message ? error->message : "no mail program";
   g_clear_error(&error);
   return false;
 }
@@ -226,7 +230,7 @@ bool WebKitControl::OnLoadFailed(WebKitControl* self, const char* uri, const GEr
   self->ShowOwnPage("Page not available",
                     "<h1>This page could not be opened</h1>"
                     "<p class=\"address\">" + Escape(address) + "</p>"
-                    "<p>" + Escape(error ? error->message : "Unknown error") + "</p>",
+                    "<p>" + Escape(error && error->message ? error->message : "Unknown error") + "</p>",
                     address);
   return TRUE;
 }
@@ -253,6 +257,15 @@ void WebKitControl::OnCrashed(WebKitControl* self) {
                       address);
     return false;
   });
+}
+
+void WebKitControl::ShowInvalidAddress(const std::string& text) {
+  LoadRequested();
+  ShowOwnPage("Address not valid",
+              "<h1>This address is not valid</h1>"
+              "<p class=\"address\">" + Escape(text) + "</p>"
+              "<p>Check the address for typing errors, then try again.</p>",
+              "about:blank");
 }
 
 void WebKitControl::ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri) {

@@ -83,6 +83,8 @@ class WebKitControl : public WebControl {
   static void OnCrashed(WebKitControl* self);
   void RaiseNavigateComplete();
   void LoadUri(const std::string& uri);
+  // Our page saying that the text typed is no address.
+  void ShowInvalidAddress(const std::string& text);
   void ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri);
 
   MessageBoxes* boxes_ = nullptr;

@@ -40,7 +40,7 @@ void LocalServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
   auto* self = static_cast<LocalServer*>(data);
   GUri* uri = soup_server_message_get_uri(msg);
   char* whole = g_uri_to_string(uri);
-  self->requests.push_back(std::string(soup_server_message_get_method(msg)) + " " + whole);
+  self->requests.push_back(std::string(soup_server_message_get_method(msg)) + " " + (whole ? whole : ""));
   g_free(whole);
 
   std::string key = path ? path : "/";

@@ -29,9 +29,22 @@ TEST(AddressFromText, OpensTypedTextAsDesktopBrowsersDo) {
   for (const auto& c : cases) EXPECT_EQ(AddressFromText(c.typed), c.address) << '"' << c.typed << '"';
 }
 
-TEST(AddressFromText, LeavesTextThatIsNoHostToTheEngine) {
-  // A host with a space is no address; the engine reports it on its page.
-  EXPECT_EQ(AddressFromText("two words"), "http://two words");
+TEST(AddressFromText, TextThatCanBeNoAddressGivesNone) {
+  // ";" before the first "/" belongs to the host; the relaxed parse read it
+  // as path parameters, from which GLib prints no address at all.
+  struct Case { const char* typed; const char* address; };
+  const Case cases[] = {
+      {"a;b", "http://a;b/"},
+      {"example.com;x", "http://example.com;x/"},
+      {"example.com;x/y", "http://example.com;x/y"},
+      {"example.com/a;b", "http://example.com/a;b"},
+      {"localhost:8080;x", ""},
+      {"localhost:x", ""},
+      {"two words", ""},
+      {"~nosuchuser/x", ""},
+      {":", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AddressFromText(c.typed), c.address) << '"' << c.typed << '"';
 }
 
 TEST(IsMailAddress, MatchesTheSchemeOnly) {
