@@ -25,7 +25,7 @@ install: build
 
 # The package lands in $(BUILD)/package/tarnwick_<version>_<arch>.deb.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	cpack -G DEB --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
 
 # Keeps the user's favorites, home page and engine data in $(BUILD)/app/.
 clean:

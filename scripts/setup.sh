@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool
   fp-utils xchm
   bubblewrap xdg-dbus-proxy adwaita-icon-theme
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream python3
 )
 
 missing=()
