@@ -4,30 +4,10 @@
 #include "platform/app_folder.h"
 #include "platform/safe_file.h"
 
-#include <glib.h>
-
-#include <memory>
-#include <optional>
-
 namespace tarnwick {
 namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// The file's bytes; nothing when it cannot be read. `missing` tells a file
-// that does not exist from one that exists but cannot be read.
-std::optional<std::string> Load(const std::string& path, bool* missing = nullptr) {
-  gchar* data = nullptr;
-  gsize size = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path.c_str(), &data, &size, &error)) {
-    if (missing) *missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-    g_error_free(error);
-    return std::nullopt;
-  }
-  std::unique_ptr<gchar, decltype(&g_free)> owned(data, g_free);
-  return std::string(data, size);
-}
 
 }  // namespace
 
@@ -101,7 +81,7 @@ AppendResult AppendFavorite(std::string_view entry) {
   const std::string path = FavoritesPath();
   bool missing = false;
   std::string bytes;
-  if (auto old = Load(path, &missing)) bytes = std::move(*old);
+  if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);
   else if (!missing) return AppendResult::NotWritten;
   // A file that already holds a full read must not grow: the next read of it
   // would fail, and View and Delete with it.
@@ -113,7 +93,7 @@ AppendResult AppendFavorite(std::string_view entry) {
 }
 
 FavoritesRead ReadFavorites() {
-  const auto bytes = Load(FavoritesPath());
+  const auto bytes = ReadFileBytes(FavoritesPath());
   if (!bytes) return {};
   return ParseFavorites(*bytes);
 }

@@ -4,13 +4,13 @@
 #include "info/credits_roll.h"
 #include "info/info_pictures.h"
 #include "platform/app_folder.h"
+#include "platform/safe_file.h"
 #include "platform/twips.h"
 
 #include <gtkmm/stylecontext.h>
 #include <pangomm/layout.h>
 
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -136,22 +136,17 @@ void frmCredits::Load() {
     }
   };
   const std::string path = ProgramFilePath(credits::kCreditsFile);
-  std::ifstream file;
+  std::optional<std::string> bytes;
   int32_t line_count = 0, line_height = 0;
 
   step([&] {
-    file.open(path, std::ios::binary);
-    if (!file.is_open()) throw std::runtime_error("cannot open the credits");
+    bytes = ReadFileBytes(path);
+    if (!bytes) throw std::runtime_error("cannot read the credits");
   });
   step([&] {
-    if (!file.is_open()) throw std::runtime_error("the credits are not open");
-    const auto length = std::filesystem::file_size(path);
-    std::string bytes(length, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(length));
-    if (static_cast<std::uintmax_t>(file.gcount()) != length) throw std::runtime_error("short read");
-    txtScroll.get_buffer()->set_text(credits::CreditsText(bytes));
+    if (!bytes) throw std::runtime_error("the credits were not read");
+    txtScroll.get_buffer()->set_text(credits::CreditsText(*bytes));
   });
-  step([&] { file.close(); });
   step([&] { line_count = TextLineCount(); });
   step([&] { line_height = TextHeight("TEST"); });
   step([&] {

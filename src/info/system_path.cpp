@@ -1,8 +1,8 @@
 #include "info/system_path.h"
 
-#include <glib.h>
+#include "platform/glib_ptr.h"
 
-#include <memory>
+#include <glib.h>
 
 namespace tarnwick::SystemPath {
 
@@ -10,10 +10,10 @@ std::string WindowsPath;
 
 std::string GetWindowsPath() {
   std::string folder;
-  std::unique_ptr<char, decltype(&g_free)> program(g_find_program_in_path(kHelpViewer), g_free);
+  GCharPtr program(g_find_program_in_path(kHelpViewer));
   if (program) {
-    std::unique_ptr<char, decltype(&g_free)> dir(g_path_get_dirname(program.get()), g_free);
-    std::unique_ptr<char, decltype(&g_free)> absolute(g_canonicalize_filename(dir.get(), nullptr), g_free);
+    GCharPtr dir(g_path_get_dirname(program.get()));
+    GCharPtr absolute(g_canonicalize_filename(dir.get(), nullptr));
     folder = absolute.get();
     if (folder.size() > kMaxFolderLength) folder.clear();
   }

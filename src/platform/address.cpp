@@ -1,9 +1,10 @@
 #include "platform/address.h"
 
+#include "platform/glib_ptr.h"
+
 #include <glib.h>
 
 #include <array>
-#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -26,11 +27,6 @@ std::string SchemeOf(std::string_view text) {
   }
   return scheme;
 }
-
-struct UriUnref {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriUnref>;
 
 bool HasOpaqueScheme(const std::string& scheme) {
   static constexpr std::array<std::string_view, 6> kSchemes = {
@@ -58,7 +54,7 @@ std::string AddressFromText(std::string_view typed) {
   if (text[0] == '/' || text[0] == '~') {
     std::string path = text;
     if (text[0] == '~' && (text.size() == 1 || text[1] == '/')) path = g_get_home_dir() + text.substr(1);
-    std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr), g_free);
+    GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     return uri ? std::string(uri.get()) : std::string();  // "~user/..." is no path of ours
   }
 
@@ -72,7 +68,7 @@ std::string AddressFromText(std::string_view typed) {
   // path not starting with "/"), which no address can be printed from; the
   // strict parse reads the ";" as part of the host, as browsers do.
   const std::string candidate = "http://" + text;
-  UriPtr uri(g_uri_parse(candidate.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr));
+  GUriPtr uri(g_uri_parse(candidate.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr));
   if (uri && g_uri_get_path(uri.get())[0] != '\0' && g_uri_get_path(uri.get())[0] != '/')
     uri.reset(g_uri_parse(candidate.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!uri) return {};
@@ -82,7 +78,7 @@ std::string AddressFromText(std::string_view typed) {
     uri.reset(g_uri_build(g_uri_get_flags(uri.get()), g_uri_get_scheme(uri.get()), g_uri_get_userinfo(uri.get()),
                           host, g_uri_get_port(uri.get()), "/", g_uri_get_query(uri.get()),
                           g_uri_get_fragment(uri.get())));
-  std::unique_ptr<char, decltype(&g_free)> printed(g_uri_to_string(uri.get()), g_free);
+  GCharPtr printed(g_uri_to_string(uri.get()));
   return printed ? std::string(printed.get()) : std::string();
 }
 

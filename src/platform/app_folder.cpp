@@ -1,17 +1,17 @@
 #include "platform/app_folder.h"
 
+#include "platform/glib_ptr.h"
+#include "platform/safe_file.h"
+
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 
 namespace tarnwick {
 namespace {
-
-using GChars = std::unique_ptr<char, decltype(&g_free)>;
 
 std::string Join(std::string folder, std::string_view relative) {
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -24,9 +24,9 @@ bool IsFolder(const std::string& path) { return g_file_test(path.c_str(), G_FILE
 // The folder that holds the running program.
 const std::string& ProgramDir() {
   static const std::string dir = [] {
-    GChars exe(g_file_read_link("/proc/self/exe", nullptr), g_free);
+    GCharPtr exe(g_file_read_link("/proc/self/exe", nullptr));
     if (!exe) return std::string(".");
-    GChars parent(g_path_get_dirname(exe.get()), g_free);
+    GCharPtr parent(g_path_get_dirname(exe.get()));
     return std::string(parent.get());
   }();
   return dir;
@@ -45,11 +45,9 @@ AppFolders Current() {
 // Copies `from` to `to` when `to` does not exist yet.
 void CopyIfAbsent(const std::string& from, const std::string& to) {
   if (g_file_test(to.c_str(), G_FILE_TEST_EXISTS)) return;
-  gchar* bytes = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(from.c_str(), &bytes, &length, nullptr)) return;
-  g_file_set_contents(to.c_str(), bytes, static_cast<gssize>(length), nullptr);
-  g_free(bytes);
+  const auto bytes = ReadFileBytes(from);
+  if (!bytes) return;
+  g_file_set_contents(to.c_str(), bytes->data(), static_cast<gssize>(bytes->size()), nullptr);
 }
 
 }  // namespace
@@ -57,8 +55,8 @@ void CopyIfAbsent(const std::string& from, const std::string& to) {
 AppFolders LocateAppFolders(const std::string& program_dir, const std::string& user_data_dir,
                             const std::string& override_dir) {
   if (!override_dir.empty()) return {override_dir, override_dir, false};
-  GChars base(g_path_get_basename(program_dir.c_str()), g_free);
-  GChars prefix(g_path_get_dirname(program_dir.c_str()), g_free);
+  GCharPtr base(g_path_get_basename(program_dir.c_str()));
+  GCharPtr prefix(g_path_get_dirname(program_dir.c_str()));
   const std::string share = Join(prefix.get(), "share/tarnwick");
   const bool beside_share = std::string_view(base.get()) == "bin" && IsFolder(share);
   const bool writable = access(program_dir.c_str(), W_OK) == 0;

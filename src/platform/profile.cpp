@@ -59,25 +59,15 @@ bool KeyLine(std::string_view line, std::string_view& key, std::string_view& val
   return true;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
-  gchar* data = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(path.c_str(), &data, &size, nullptr)) return false;
-  bytes.assign(data, size);
-  g_free(data);
-  return true;
-}
-
 }  // namespace
 
 std::size_t GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& fallback, std::string& value,
                                     const std::string& path) {
   std::string found = fallback;
-  std::string bytes;
-  if (ReadFile(path, bytes)) {
+  if (const auto bytes = ReadFileBytes(path)) {
     bool in_section = false;
-    for (std::string_view line : SplitLines(bytes)) {
+    for (std::string_view line : SplitLines(*bytes)) {
       std::string_view name, k, v;
       if (SectionName(line, name)) {
         if (in_section) break;
@@ -105,8 +95,9 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   const std::string entry = *ansi_key + "=" + *ansi_value;
 
   std::string bytes;
-  const bool exists = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-  if (exists && !ReadFile(path, bytes)) return false;
+  bool missing = false;
+  if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);
+  else if (!missing) return false;
 
   const std::vector<std::string_view> lines = SplitLines(bytes);
   std::vector<std::string> out;

@@ -1,5 +1,7 @@
 #include "platform/safe_file.h"
 
+#include "platform/glib_ptr.h"
+
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,18 @@
 #include <cstdlib>
 
 namespace tarnwick {
+
+std::optional<std::string> ReadFileBytes(const std::string& path, bool* missing) {
+  gchar* data = nullptr;
+  gsize size = 0;
+  GError* failure = nullptr;
+  const bool read = g_file_get_contents(path.c_str(), &data, &size, &failure);
+  const GCharPtr owned(data);
+  const GErrorPtr error(failure);
+  if (missing) *missing = !read && g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT);
+  if (!read) return std::nullopt;
+  return std::string(data, size);
+}
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   std::string target = path;

@@ -1,8 +1,14 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tarnwick {
+
+// A data file's whole content; nothing when it cannot be read. `missing`, when
+// given, tells a file that does not exist (true) from one that exists but
+// cannot be read (false).
+std::optional<std::string> ReadFileBytes(const std::string& path, bool* missing = nullptr);
 
 // Replaces a data file's whole content so that a failure at any point leaves
 // the old file as it was: the bytes go to a temporary file in the same folder,

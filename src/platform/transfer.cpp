@@ -1,5 +1,7 @@
 #include "platform/transfer.h"
 
+#include "platform/glib_ptr.h"
+
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
@@ -16,13 +18,6 @@ struct Transfer::Job {
 
   Job(Transfer* owner, Done done, std::string address, unsigned timeout_seconds)
       : owner(owner), done(std::move(done)), address(std::move(address)), timeout_seconds(timeout_seconds) {}
-  ~Job() {
-    g_clear_object(&stream);
-    g_clear_object(&message);
-    g_clear_object(&session);
-    g_clear_object(&file);
-    g_object_unref(cancellable);
-  }
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
@@ -30,7 +25,7 @@ struct Transfer::Job {
   void ReadMore();
   // After the stream was asked for: true when reading can go on; otherwise
   // the job has ended (and is gone).
-  bool Opened(GError* error);
+  bool Opened(const GErrorPtr& error);
   // Ends the job: forgets it, then reports to the owner, if any is left.
   void Finish(TransferResult result);
   void Fail(std::string reason) { Finish({false, {}, std::move(reason)}); }
@@ -46,11 +41,11 @@ struct Transfer::Job {
   std::string unsupported;  // why an address cannot be downloaded at all
   std::string empty_reason;  // why an answer without a body is a failure
   const unsigned timeout_seconds;
-  GCancellable* cancellable = g_cancellable_new();
-  SoupSession* session = nullptr;
-  SoupMessage* message = nullptr;
-  GFile* file = nullptr;
-  GInputStream* stream = nullptr;
+  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+  GObjectPtr<SoupSession> session;
+  GObjectPtr<SoupMessage> message;
+  GObjectPtr<GFile> file;
+  GObjectPtr<GInputStream> stream;
   std::string bytes;       // grows by whole chunks; `filled` of them are read
   std::size_t filled = 0;
 };
@@ -75,22 +70,23 @@ void Transfer::Cancel() {
   job_ = nullptr;
   job->owner = nullptr;
   // The pending step ends with "cancelled" and frees the job.
-  g_cancellable_cancel(job->cancellable);
+  g_cancellable_cancel(job->cancellable.get());
 }
 
 void Transfer::Job::Start() {
   const char* scheme = g_uri_peek_scheme(address.c_str());
   const std::string kind = scheme ? scheme : "";  // lower case, interned
   if (kind == "http" || kind == "https") {
-    message = soup_message_new(SOUP_METHOD_GET, address.c_str());
+    message.reset(soup_message_new(SOUP_METHOD_GET, address.c_str()));
     if (message) {
-      session = soup_session_new_with_options("timeout", timeout_seconds, "user-agent", "Tarnwick ", nullptr);
-      soup_session_send_async(session, message, G_PRIORITY_DEFAULT, cancellable, &Job::OnSent, this);
+      session.reset(soup_session_new_with_options("timeout", timeout_seconds, "user-agent", "Tarnwick ", nullptr));
+      soup_session_send_async(session.get(), message.get(), G_PRIORITY_DEFAULT, cancellable.get(), &Job::OnSent,
+                              this);
       return;
     }
   } else if (kind == "file") {
-    file = g_file_new_for_uri(address.c_str());
-    g_file_read_async(file, G_PRIORITY_DEFAULT, cancellable, &Job::OnOpened, this);
+    file.reset(g_file_new_for_uri(address.c_str()));
+    g_file_read_async(file.get(), G_PRIORITY_DEFAULT, cancellable.get(), &Job::OnOpened, this);
     return;
   }
   // Report from the main loop, as every other ending is.
@@ -121,15 +117,13 @@ void Transfer::Job::Fail(const GError* error) {
     Fail(error && error->message ? error->message : "The download failed");
 }
 
-bool Transfer::Job::Opened(GError* error) {
+bool Transfer::Job::Opened(const GErrorPtr& error) {
   if (!owner) {  // nobody waits for the result any more
-    g_clear_error(&error);
     Finish({});
     return false;
   }
   if (!stream) {
-    Fail(error);
-    g_error_free(error);
+    Fail(error.get());
     return false;
   }
   return true;
@@ -137,19 +131,19 @@ bool Transfer::Job::Opened(GError* error) {
 
 void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
   auto* job = static_cast<Job*>(self);
-  GError* error = nullptr;
-  job->stream = soup_session_send_finish(job->session, result, &error);
-  if (!job->Opened(error)) return;
+  GError* failure = nullptr;
+  job->stream.reset(soup_session_send_finish(job->session.get(), result, &failure));
+  if (!job->Opened(GErrorPtr(failure))) return;
   // An error page is a document like any other: the user is looking at
   // it. Its status only explains a failure when no body comes with it.
-  const unsigned status = soup_message_get_status(job->message);
+  const unsigned status = soup_message_get_status(job->message.get());
   if (!SOUP_STATUS_IS_SUCCESSFUL(status)) {
-    const char* phrase = soup_message_get_reason_phrase(job->message);
+    const char* phrase = soup_message_get_reason_phrase(job->message.get());
     job->empty_reason = "The server answered " + std::to_string(status);
     if (phrase && *phrase) job->empty_reason += std::string(" ") + phrase;
     job->empty_reason += " without any document";
   }
-  SoupMessageHeaders* headers = soup_message_get_response_headers(job->message);
+  SoupMessageHeaders* headers = soup_message_get_response_headers(job->message.get());
   if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
     const goffset length = soup_message_headers_get_content_length(headers);
     if (length > static_cast<goffset>(kMaxBytes)) return job->Fail(TooLarge());
@@ -160,32 +154,26 @@ void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
 
 void Transfer::Job::OnOpened(GObject*, GAsyncResult* result, gpointer self) {
   auto* job = static_cast<Job*>(self);
-  GError* error = nullptr;
-  job->stream = G_INPUT_STREAM(g_file_read_finish(job->file, result, &error));
-  if (job->Opened(error)) job->ReadMore();
+  GError* failure = nullptr;
+  job->stream.reset(G_INPUT_STREAM(g_file_read_finish(job->file.get(), result, &failure)));
+  if (job->Opened(GErrorPtr(failure))) job->ReadMore();
 }
 
 void Transfer::Job::ReadMore() {
   // One byte past the limit is enough to know the document is too large.
   const std::size_t want = std::min(kChunk, kMaxBytes + 1 - filled);
   if (bytes.size() < filled + want) bytes.resize(filled + want);
-  g_input_stream_read_async(stream, bytes.data() + filled, want, G_PRIORITY_DEFAULT, cancellable, &Job::OnRead,
-                            this);
+  g_input_stream_read_async(stream.get(), bytes.data() + filled, want, G_PRIORITY_DEFAULT, cancellable.get(),
+                            &Job::OnRead, this);
 }
 
 void Transfer::Job::OnRead(GObject*, GAsyncResult* result, gpointer self) {
   auto* job = static_cast<Job*>(self);
-  GError* error = nullptr;
-  const gssize n = g_input_stream_read_finish(job->stream, result, &error);
-  if (!job->owner) {
-    g_clear_error(&error);
-    return job->Finish({});
-  }
-  if (n < 0) {
-    job->Fail(error);
-    g_error_free(error);
-    return;
-  }
+  GError* failure = nullptr;
+  const gssize n = g_input_stream_read_finish(job->stream.get(), result, &failure);
+  const GErrorPtr error(failure);
+  if (!job->owner) return job->Finish({});
+  if (n < 0) return job->Fail(error.get());
   if (n == 0) {
     if (job->filled == 0 && !job->empty_reason.empty()) return job->Fail(std::move(job->empty_reason));
     job->bytes.resize(job->filled);

@@ -1,13 +1,13 @@
 #include "platform/webkit_control.h"
 
 #include "platform/address.h"
+#include "platform/glib_ptr.h"
 
 #include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 std::string Str(const char* s) { return s ? s : ""; }
 
 std::string Escape(const std::string& text) {
-  std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(text.c_str(), -1), g_free);
+  GCharPtr escaped(g_markup_escape_text(text.c_str(), -1));
   return escaped ? std::string(escaped.get()) : std::string();
 }
 
@@ -157,10 +157,11 @@ std::string WebKitControl::LocationName() const { return Str(webkit_web_view_get
 bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
 
 bool WebKitControl::LaunchMail(const std::string& address, std::string* reason) {
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) return true;
+  GError* failure = nullptr;
+  const bool launched = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &failure);
+  const GErrorPtr error(failure);
+  if (launched) return true;
   if (reason) *reason = error && error->message ? error->message : "no mail program";
-  g_clear_error(&error);
   return false;
 }
 

@@ -1,9 +1,10 @@
 #include "search/search_services.h"
 
+#include "platform/glib_ptr.h"
+
 #include <glib.h>
 
 #include <array>
-#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -40,8 +41,8 @@ std::string EncodeSearchWords(std::string_view words) {
   // GLib leaves exactly the unreserved characters (letters, digits, "-._~")
   // and escapes every other byte; a "%20" can then only stand for a space,
   // since a "%" of the words became "%25".
-  std::unique_ptr<char, decltype(&g_free)> escaped(g_uri_escape_bytes(
-      reinterpret_cast<const guint8*>(words.data()), words.size(), nullptr), g_free);
+  GCharPtr escaped(g_uri_escape_bytes(
+      reinterpret_cast<const guint8*>(words.data()), words.size(), nullptr));
   std::string form;
   form.reserve(words.size() * 3);
   for (const char* p = escaped.get(); *p; ++p) {
