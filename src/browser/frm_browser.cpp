@@ -11,6 +11,7 @@
 #include "platform/program_icon.h"
 #include "platform/twips.h"
 #include "search/frm_search.h"
+#include "search/search_services.h"
 #include "source/frm_source.h"
 
 #include <gtkmm/cssprovider.h>
@@ -200,7 +201,7 @@ void frmBrowser::SetCaption(const std::string& text) {
 void frmBrowser::cboAddress_Click() {
   if (SkipAddressNavigate) return;
   timTimer.Enabled = true;
-  brwWebBrowser->Navigate(cboAddress.get_entry()->get_text());
+  brwWebBrowser->Navigate(AddressOrSearch(cboAddress.get_entry()->get_text().raw()));
 }
 
 void frmBrowser::cboAddress_KeyPress(int16_t& keyAscii) {

@@ -38,6 +38,17 @@ bool HasOpaqueScheme(const std::string& scheme) {
 
 }  // namespace
 
+bool IsSearchWords(std::string_view typed) {
+  const std::string_view text = Trim(typed);
+  if (text.empty() || text[0] == '/' || text[0] == '~') return false;
+  const std::string scheme = SchemeOf(text);
+  if (!scheme.empty() && (text.compare(scheme.size(), 3, "://") == 0 || HasOpaqueScheme(scheme))) return false;
+  if (text.find_first_of(" \t\r\n") != std::string_view::npos) return true;
+  // A dot names a host, a colon a port (or an IPv6 literal), a slash a path.
+  if (text.find_first_of(".:/[") != std::string_view::npos) return false;
+  return g_ascii_strcasecmp(std::string(text).c_str(), "localhost") != 0;
+}
+
 bool IsMailAddress(std::string_view address) { return SchemeOf(Trim(address)) == "mailto"; }
 
 bool IsScriptAddress(std::string_view address) { return SchemeOf(Trim(address)) == "javascript"; }

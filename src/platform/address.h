@@ -12,6 +12,12 @@ namespace tarnwick {
 // gives the empty string.
 std::string AddressFromText(std::string_view text);
 
+// True for typed text that is words to search for rather than an address:
+// text with a space inside, or a single word with no dot, scheme, port or
+// path that is not "localhost". A path (/... or ~/...) and text with a
+// scheme are addresses even with spaces in them.
+bool IsSearchWords(std::string_view text);
+
 // True for a mailto: address (scheme compared without regard to case).
 bool IsMailAddress(std::string_view address);
 

@@ -1,5 +1,6 @@
 #include "search/search_services.h"
 
+#include "platform/address.h"
 #include "platform/glib_ptr.h"
 
 #include <glib.h>
@@ -67,6 +68,13 @@ std::optional<std::string> BuildSearchAddress(std::string_view name, std::string
     return address;
   }
   return std::nullopt;
+}
+
+std::string AddressOrSearch(std::string_view typed) {
+  if (!IsSearchWords(typed)) return std::string(typed);
+  const auto first = typed.find_first_not_of(" \t\r\n");
+  const auto last = typed.find_last_not_of(" \t\r\n");
+  return *BuildSearchAddress("Google", typed.substr(first, last - first + 1));
 }
 
 }  // namespace tarnwick

@@ -29,4 +29,9 @@ std::string EncodeSearchWords(std::string_view words);
 // has that name. Empty words are not refused here.
 std::optional<std::string> BuildSearchAddress(std::string_view name, std::string_view words);
 
+// What the address box opens for typed text: the Google result page for
+// words (IsSearchWords, surrounding spaces dropped), the text itself for
+// anything else, which the web control turns into an address.
+std::string AddressOrSearch(std::string_view typed);
+
 }  // namespace tarnwick

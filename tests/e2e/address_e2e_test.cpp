@@ -50,11 +50,11 @@ TEST_F(OddAddresses, EveryTextOpensAnAddressOrSaysItIsNotValid) {
 
   struct Case { const char* typed; const char* requested; };  // none requested: not valid
   const Case cases[] = {
-      {"a;b", "http://a;b/"},
+      {"a;b", "http://www.google.com/search?q=a%3Bb&meta=lr%3D%26hl%3Den&btnG=Google+Search"},  // a word
       {"example.com;x", "http://example.com;x/"},
       {"example.com;x/y?q", "http://example.com;x/y?q"},
       {"localhost:8080;x", nullptr},
-      {"two words", nullptr},
+      {"two words", "http://www.google.com/search?q=two+words&meta=lr%3D%26hl%3Den&btnG=Google+Search"},
       {"~nosuchuser/x", nullptr},
   };
   for (const Case& c : cases) {

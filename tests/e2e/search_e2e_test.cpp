@@ -63,5 +63,23 @@ TEST_F(SearchThroughEngine, TheEngineRequestsTheBuiltAddressAndShowsItsPage) {
   EXPECT_TRUE(t.boxes.asked.empty());
 }
 
+TEST_F(SearchThroughEngine, WordsInTheAddressBoxAreSearchedWithGoogle) {
+  frmBrowser& browser = t.app.windows.get<frmBrowser>();
+  browser.cboAddress.get_entry()->set_text("python tutorial");
+  int16_t key = 13;
+  browser.cboAddress_KeyPress(key);
+
+  const std::string address =
+      "http://www.google.com/search?q=python+tutorial&meta=lr%3D%26hl%3Den&btnG=Google+Search";
+  const auto arrived = [&] {
+    return std::find(server.requests.begin(), server.requests.end(), "GET " + address) != server.requests.end();
+  };
+  EXPECT_TRUE(PumpUntil(arrived)) << ::testing::PrintToString(server.requests);
+  EXPECT_TRUE(PumpUntil([&] { return browser.cboAddress.get_entry()->get_text() == address; }))
+      << browser.cboAddress.get_entry()->get_text();
+  for (const std::string& request : server.requests)
+    EXPECT_EQ(request.find("http://python"), std::string::npos) << request;
+}
+
 }  // namespace
 }  // namespace tarnwick::test

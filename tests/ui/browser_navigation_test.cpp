@@ -55,15 +55,22 @@ struct BrowserFixture : ::testing::Test {
   frmBrowser* b = nullptr;
 };
 
-TEST_F(BrowserFixture, EnterNavigatesToExactlyTheTypedText) {
-  for (const std::string text : {"  example.com  ", "", "not an address at all", "mailto:x@y"}) {
+TEST_F(BrowserFixture, EnterNavigatesToTheTypedTextOrSearchesForWords) {
+  struct Case { std::string typed, navigated; };
+  const Case cases[] = {
+      {"  example.com  ", "  example.com  "},
+      {"", ""},
+      {"mailto:x@y", "mailto:x@y"},
+      {" python  tutorial ", "http://www.google.com/search?q=python++tutorial&meta=lr%3D%26hl%3Den&btnG=Google+Search"},
+  };
+  for (const Case& c : cases) {
     t.web->calls.clear();
     b->timTimer.Enabled = false;
-    Type(text);
+    Type(c.typed);
     int16_t key = 13;
     b->cboAddress_KeyPress(key);
     EXPECT_EQ(key, 13) << "the key reaches the box unchanged";
-    EXPECT_EQ(t.web->navigations(), std::vector<std::string>{text});
+    EXPECT_EQ(t.web->navigations(), std::vector<std::string>{c.navigated});
     EXPECT_TRUE(b->timTimer.Enabled);
   }
 }

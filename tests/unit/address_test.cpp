@@ -47,6 +47,33 @@ TEST(AddressFromText, TextThatCanBeNoAddressGivesNone) {
   for (const auto& c : cases) EXPECT_EQ(AddressFromText(c.typed), c.address) << '"' << c.typed << '"';
 }
 
+TEST(IsSearchWords, TellsWordsFromAddresses) {
+  struct Case { const char* typed; bool words; };
+  const Case cases[] = {
+      {"python tutorial", true},
+      {"  python  ", true},
+      {"python", true},
+      {"C++", true},
+      {"what is 1.5 times 2?", true},
+      {"http://two words", false},  // a scheme: the engine says it cannot open it
+      {"mailto:someone@example.com?subject=Hello there", false},
+      {"/tmp/page one.html", false},
+      {"~/My Pages/index.html", false},
+      {"localhost", false},
+      {"LocalHost", false},
+      {"localhost:8080", false},
+      {"intranet:8080", false},
+      {"example.com", false},
+      {"127.0.0.1", false},
+      {"router/admin", false},
+      {"[::1]", false},
+      {"about:blank", false},
+      {"", false},
+      {"   ", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSearchWords(c.typed), c.words) << '"' << c.typed << '"';
+}
+
 TEST(IsMailAddress, MatchesTheSchemeOnly) {
   EXPECT_TRUE(IsMailAddress("mailto:a@b.c"));
   EXPECT_TRUE(IsMailAddress(" MAILTO:a@b.c"));

@@ -91,5 +91,15 @@ TEST(BuildSearchAddress, NamesThatMatchNoServiceGiveNoAddress) {
   EXPECT_EQ(BuildSearchAddress(std::string_view("Google\0x", 8), "cats"), std::nullopt);
 }
 
+TEST(AddressOrSearch, SearchesGoogleForWordsAndLeavesAddressesAlone) {
+  // Encoded as the search window encodes its words; only the spaces around
+  // the typed text go.
+  EXPECT_EQ(AddressOrSearch("  AT&T C# 100%  "),
+            "http://www.google.com/search?q=AT%26T+C%23+100%25&meta=lr%3D%26hl%3Den&btnG=Google+Search");
+  EXPECT_EQ(AddressOrSearch("tutorial"), *BuildSearchAddress("Google", "tutorial"));
+  EXPECT_EQ(AddressOrSearch(" example.com "), " example.com ");
+  EXPECT_EQ(AddressOrSearch("localhost:8000/x"), "localhost:8000/x");
+}
+
 }  // namespace
 }  // namespace tarnwick
