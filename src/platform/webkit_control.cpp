@@ -1,6 +1,7 @@
 #include "platform/webkit_control.h"
 
 #include "platform/address.h"
+#include "platform/engine_data.h"
 #include "platform/glib_ptr.h"
 
 #include <gtkmm/widget.h>
@@ -69,7 +70,7 @@ struct WebKitSignals {
 
 WebKitWebContext* WebKitControl::Context() {
   static WebKitWebContext* context = [] {
-    WebKitWebContext* c = webkit_web_context_get_default();
+    WebKitWebContext* c = NewEngineContext();
     webkit_web_context_set_sandbox_enabled(c, TRUE);
     webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_WEB_BROWSER);
     return c;

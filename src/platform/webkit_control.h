@@ -59,7 +59,8 @@ class WebKitControl : public WebControl {
 
   WebKitWebView* view() const { return view_; }
 
-  // The engine context every control shares (sandbox on). Tests use it to
+  // The engine context every control shares: sandbox on, site data and cache
+  // in the application folder (engine_data.h). Tests use it to
   // point the engine at a local proxy.
   static WebKitWebContext* Context();
 

@@ -42,6 +42,8 @@ void LocalServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
   char* whole = g_uri_to_string(uri);
   self->requests.push_back(std::string(soup_server_message_get_method(msg)) + " " + (whole ? whole : ""));
   g_free(whole);
+  const char* cookie = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Cookie");
+  self->cookies.push_back(cookie ? cookie : "");
 
   std::string key = path ? path : "/";
   if (const char* query = g_uri_get_query(uri)) key += std::string("?") + query;
@@ -88,6 +90,8 @@ void LocalServer::Answer(SoupServerMessage* msg, const Response& r) {
   if (!r.location.empty())
     soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", r.location.c_str());
   soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
+  for (const auto& [name, value] : r.headers)
+    soup_message_headers_replace(soup_server_message_get_response_headers(msg), name.c_str(), value.c_str());
   soup_server_message_set_response(msg, r.content_type.c_str(), SOUP_MEMORY_COPY, r.body.data(), r.body.size());
 }
 

@@ -23,6 +23,7 @@ class LocalServer {
     std::string location;     // a Location header (for redirects)
     unsigned delay_ms = 0;    // answer only after this long
     bool never_answer = false;
+    std::map<std::string, std::string> headers;  // more response headers
   };
   using Handler = std::function<Response(const std::string& path)>;
 
@@ -41,6 +42,9 @@ class LocalServer {
 
   // Every request as "<method> <whole address>", in order of arrival.
   std::vector<std::string> requests;
+  // The Cookie header of each request (empty when it had none), in the
+  // same order.
+  std::vector<std::string> cookies;
 
   // A simple HTML page with a title and body text.
   static std::string Page(const std::string& title, const std::string& body = "");
