@@ -4,6 +4,8 @@
 #include "platform/app_folder.h"
 #include "platform/safe_file.h"
 
+#include <cstdint>
+
 namespace tarnwick {
 namespace {
 
@@ -86,9 +88,27 @@ AppendResult AppendFavorite(std::string_view entry) {
   // A file that already holds a full read must not grow: the next read of it
   // would fail, and View and Delete with it.
   if (!ParseFavorites(bytes, kFavoritesCapacity - 1).ok) return AppendResult::ListFull;
-  // A last line written without its line end would swallow the new entry.
-  if (!bytes.empty() && !IsLineEnd(bytes.back())) bytes += "\r\n";
-  bytes += FavoriteLine(entry);
+  // What joins the old text to the new line depends on how the old text
+  // ends: after a line end or a comma, nothing; after an unfinished line, a
+  // line end, which would otherwise take in the new entry; inside a quote
+  // that never closes, which would run on into the new line, a closing quote
+  // and a line end. The first join that reads back as every old entry and the
+  // new one is used.
+  const std::string line = FavoriteLine(entry);
+  std::vector<std::string> expected = ParseFavorites(bytes, SIZE_MAX).entries;
+  expected.push_back(ParseFavorites(line).entries.front());
+  bool joined = false;
+  for (const std::string_view join : {"", "\r\n", "\"\r\n"}) {
+    std::string candidate = bytes;
+    candidate += join;
+    candidate += line;
+    if (ParseFavorites(candidate, SIZE_MAX).entries == expected) {
+      bytes = std::move(candidate);
+      joined = true;
+      break;
+    }
+  }
+  if (!joined) return AppendResult::NotWritten;
   return ReplaceFileContents(path, bytes) ? AppendResult::Appended : AppendResult::NotWritten;
 }
 

@@ -73,6 +73,9 @@ std::size_t GetPrivateProfileString(const std::string& section, const std::strin
         if (in_section) break;
         in_section = SameName(name, section);
       } else if (in_section && KeyLine(line, k, v) && SameName(k, key)) {
+        // The value ends at a NUL byte, as the text of a C string does; the
+        // spaces before the NUL go as those at the end of a line do.
+        v = Trim(v.substr(0, v.find('\0')));
         if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
           v = v.substr(1, v.size() - 2);
         found = AnsiToUtf8(v);
@@ -91,7 +94,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   const auto ansi_key = Utf8ToAnsi(key);
   const auto ansi_value = Utf8ToAnsi(value);
   if (!ansi_section || !ansi_key || !ansi_value) return false;
-  if (ansi_value->find_first_of("\r\n") != std::string::npos) return false;
+  // A line break would end the line, and a NUL the value, part way.
+  if (ansi_value->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
   const std::string entry = *ansi_key + "=" + *ansi_value;
 
   std::string bytes;

@@ -49,11 +49,31 @@ TEST(FavoritesFile, AppendWritesQuotedLinesWithCrLf) {
   EXPECT_EQ(read.entries, (Entries{"x", "", "http://a.test/?q=1,2", "x"}));
 }
 
-TEST(FavoritesFile, AppendEndsAnUnfinishedLastLineFirst) {
-  TempAppDir dir;
-  dir.write(kFile, "\"a\"");
-  EXPECT_EQ(AppendFavorite("b"), AppendResult::Appended);
-  EXPECT_EQ(dir.read(kFile), "\"a\"\r\n\"b\"\r\n");
+TEST(FavoritesFile, AppendAfterAnUnfinishedEndKeepsEveryEntryAndAddsOne) {
+  struct Case {
+    const char* before;  // the file, its end unfinished
+    const char* after;
+    Entries entries;     // what a read gives afterwards
+  };
+  const Case cases[] = {
+      {"\"a\"", "\"a\"\r\n\"b\"\r\n", {"a", "b"}},
+      // The comma has ended the entry already: a line end after it would
+      // read as an empty entry of its own.
+      {"\"a\",", "\"a\",\"b\"\r\n", {"a", "b"}},
+      {"a,", "a,\"b\"\r\n", {"a", "b"}},
+      // A quote that never closes runs to the end of the file, line ends
+      // included: it is closed first, or it would take in the new line.
+      {"\"a,", "\"a,\"\r\n\"b\"\r\n", {"a,", "b"}},
+      {"\"a\r\n", "\"a\r\n\"\r\n\"b\"\r\n", {"a\r\n", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    TempAppDir dir;
+    dir.write(kFile, c.before);
+    EXPECT_EQ(AppendFavorite("b"), AppendResult::Appended);
+    EXPECT_EQ(dir.read(kFile), c.after);
+    EXPECT_EQ(ReadFavorites().entries, c.entries);
+  }
 }
 
 TEST(FavoritesFile, ReadingRules) {

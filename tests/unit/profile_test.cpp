@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace tarnwick {
 namespace {
@@ -53,6 +54,29 @@ TEST(ProfileRead, GivesTheResultsOfTheWindowsCall) {
     if (c.content) dir.write(kFile, c.content);
     std::string value = "before";
     EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "fallback", value, dir.file(kFile)), c.count);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST(ProfileRead, AStoredValueEndsAtItsFirstNul) {
+  using namespace std::string_literals;
+  const struct {
+    std::string line;
+    std::size_t count;
+    const char* value;
+  } cases[] = {
+      {"HomePage=ab\0cd"s, 2, "ab"},
+      {"HomePage= ab \0 cd"s, 2, "ab"},
+      // Nothing before the NUL: an empty value, which fails and changes nothing.
+      {"HomePage=\0cd"s, 0, "before"},
+      {"HomePage= \0cd"s, 0, "before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempAppDir dir;
+    dir.write(kFile, "[DefaultPage]\r\n" + c.line + "\r\n");
+    std::string value = "before";
+    EXPECT_EQ(GetPrivateProfileString("DefaultPage", "HomePage", "fallback", value, dir.file(kFile)), c.count);
     EXPECT_EQ(value, c.value);
   }
 }
@@ -116,6 +140,13 @@ TEST(ProfileWrite, FailsWithoutTouchingAnything) {
     TempAppDir dir;
     dir.write(kFile, "[DefaultPage]\r\nHomePage=old\r\n");
     EXPECT_FALSE(WritePrivateProfileString("DefaultPage", "HomePage", "a\nb", dir.file(kFile)));
+    EXPECT_EQ(dir.read(kFile), "[DefaultPage]\r\nHomePage=old\r\n");
+  }
+  {
+    SCOPED_TRACE("a value with a NUL would read back cut short");
+    TempAppDir dir;
+    dir.write(kFile, "[DefaultPage]\r\nHomePage=old\r\n");
+    EXPECT_FALSE(WritePrivateProfileString("DefaultPage", "HomePage", std::string("a\0b", 3), dir.file(kFile)));
     EXPECT_EQ(dir.read(kFile), "[DefaultPage]\r\nHomePage=old\r\n");
   }
 }
