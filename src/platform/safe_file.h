@@ -5,9 +5,10 @@
 
 namespace tarnwick {
 
-// A data file's whole content; nothing when it cannot be read. `missing`, when
-// given, tells a file that does not exist (true) from one that exists but
-// cannot be read (false).
+// A data file's whole content; nothing when it cannot be read or is not a
+// regular file (a folder, a FIFO, a device), and never waiting for a writer.
+// `missing`, when given, tells a file that does not exist (true) from one
+// that exists but cannot be read (false).
 std::optional<std::string> ReadFileBytes(const std::string& path, bool* missing = nullptr);
 
 // Replaces a data file's whole content so that a failure at any point leaves

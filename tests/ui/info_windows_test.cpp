@@ -7,6 +7,7 @@
 #include "info/system_path.h"
 #include "platform/centring.h"
 #include "platform/twips.h"
+#include "support/fifo.h"
 #include "support/gui.h"
 
 #include <gdk/gdk.h>
@@ -120,13 +121,22 @@ TEST(CreditsWindow, LoadsTheFileOrTheMessageAndSizesTheBoxToTheLinesItShows) {
 }
 
 TEST(CreditsWindow, AnUnreadableFileRollsTheMessage) {
-  TestApp t;
-  std::filesystem::create_directory(t.dir.file("Credits/credits.ini"));  // a folder where the file should be
-  frmCredits& credits = t.app.windows.show<frmCredits>();
-  EXPECT_EQ(TextOf(credits), "File Not Found !!!\r\nThe Credits.txt file is missing");
-  EXPECT_EQ(credits.TextLineCount(), 2);
-  EXPECT_EQ(credits.cmdCredits.get_label(), "Hide Credits");
-  EXPECT_TRUE(credits.tmrScroll.Enabled);
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO nobody writes to" : "a folder");
+    TestApp t;
+    const std::string path = t.dir.file("Credits/credits.ini");
+    std::optional<test::FifoWithoutWriter> writerless;
+    if (fifo) writerless.emplace(path);
+    else std::filesystem::create_directory(path);  // a folder where the file should be
+    frmCredits& credits = t.app.windows.show<frmCredits>();
+    if (writerless) {
+      EXPECT_FALSE(writerless->ReaderWasStuck());
+    }
+    EXPECT_EQ(TextOf(credits), "File Not Found !!!\r\nThe Credits.txt file is missing");
+    EXPECT_EQ(credits.TextLineCount(), 2);
+    EXPECT_EQ(credits.cmdCredits.get_label(), "Hide Credits");
+    EXPECT_TRUE(credits.tmrScroll.Enabled);
+  }
 }
 
 TEST(CreditsWindow, IsACentredFixedBlackToolWindowWithoutACloseBox) {

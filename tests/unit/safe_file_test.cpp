@@ -1,6 +1,7 @@
 #include "favorites/favorites_file.h"
 #include "platform/profile.h"
 #include "platform/safe_file.h"
+#include "support/fifo.h"
 #include "support/temp_app_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,32 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FifoWithoutWriter;
 using test::TempAppDir;
+
+TEST(ReadFileBytes, AFifoOrADeviceIsAFailedReadAndNeverWaitsForAWriter) {
+  TempAppDir dir;
+  const std::string home = dir.file("HomePage/HomePage.ini");
+  FifoWithoutWriter home_fifo(home), favorites_fifo(dir.file("Favorites/Favorites.ini"));
+
+  bool missing = true;
+  EXPECT_FALSE(ReadFileBytes(home, &missing));
+  EXPECT_FALSE(missing);
+  EXPECT_FALSE(ReadFileBytes("/dev/null"));
+  std::string value = "before";
+  EXPECT_EQ(GetPrivateProfileString("DefaultPage", "HomePage", "about:blank", value, home), 11u);
+  EXPECT_EQ(value, "about:blank");
+  EXPECT_FALSE(WritePrivateProfileString("DefaultPage", "HomePage", "new", home));
+  const FavoritesRead read = ReadFavorites();
+  EXPECT_FALSE(read.ok);
+  EXPECT_TRUE(read.entries.empty());
+  EXPECT_EQ(AppendFavorite("new"), AppendResult::NotWritten);
+
+  EXPECT_FALSE(home_fifo.ReaderWasStuck());
+  EXPECT_FALSE(favorites_fifo.ReaderWasStuck());
+  EXPECT_TRUE(fs::is_fifo(home));
+  EXPECT_TRUE(fs::is_fifo(dir.file("Favorites/Favorites.ini")));
+}
 
 TEST(ReplaceFileContents, RefusesAReadOnlyFileEvenForRoot) {
   TempAppDir dir;
