@@ -1,5 +1,7 @@
 #include "platform/safe_file.h"
 
+#include "platform/glib_ptr.h"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -8,8 +10,47 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 namespace tarnwick {
+namespace {
+
+// A rewrite's temporary copy is named ".<file name>.tarnwick-XXXXXX" beside
+// the file: hidden, and of a pattern of this program's own, so that a copy
+// left behind by a write that never finished (the program was killed part
+// way) is told apart from the user's files and removed by a later write.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tarnwick-"; }
+
+// A copy this old belongs to no write still going on, in this program or in
+// another one running at the same time.
+constexpr time_t kLeftoverAge = 60;
+
+void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (const char* entry = g_dir_read_name(dir)) {
+    const std::string_view found = entry;
+    if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string leftover = folder + "/" + entry;
+    struct stat st {};
+    if (lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime + kLeftoverAge < now)
+      unlink(leftover.c_str());
+  }
+  g_dir_close(dir);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path, bool* missing) {
   if (missing) *missing = false;
@@ -57,15 +98,29 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   }
   int mode = 0666;  // a new file: the user's umask applies
   struct stat st {};
-  if (stat(target.c_str(), &st) == 0) {
+  const bool replacing = stat(target.c_str(), &st) == 0;
+  if (replacing) {
     if (!S_ISREG(st.st_mode)) return false;
     if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return false;
-    mode = static_cast<int>(st.st_mode & 07777);
+    mode = static_cast<int>(st.st_mode & 0777);
   }
-  return g_file_set_contents_full(target.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                                  static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                     G_FILE_SET_CONTENTS_ONLY_EXISTING),
-                                  mode, nullptr);
+
+  const GCharPtr folder(g_path_get_dirname(target.c_str()));
+  const GCharPtr name(g_path_get_basename(target.c_str()));
+  const std::string prefix = TemporaryPrefix(name.get());
+  RemoveLeftovers(folder.get(), prefix);
+
+  std::string temporary = std::string(folder.get()) + "/" + prefix + "XXXXXX";
+  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, replacing ? 0600 : mode);
+  if (fd < 0) return false;
+  // The old file's permissions exactly, whatever the umask; and its bytes on
+  // the disk before its name moves over, so that a crash of the machine
+  // leaves the old content or the new, never an empty file.
+  bool written = WriteAll(fd, bytes) && (!replacing || (fchmod(fd, mode) == 0 && fsync(fd) == 0));
+  written = close(fd) == 0 && written;
+  if (written && rename(temporary.c_str(), target.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
 }
 
 }  // namespace tarnwick

@@ -17,7 +17,8 @@ std::optional<std::string> ReadFileBytes(const std::string& path, bool* missing 
 // permission bits, which bind root too, or the caller's access) is refused,
 // as are a missing folder and anything but a regular file. The old file's
 // permissions are kept, and a symbolic link keeps pointing at the file it
-// names, which is the one replaced.
+// names, which is the one replaced. Temporary copies that a write killed part
+// way left behind in the folder, over a minute old, are removed first.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 }  // namespace tarnwick
