@@ -1,61 +1,240 @@
 #!/usr/bin/env python3
-"""Start-up cost: process start to the home page loaded.
+"""Start-up and idle cost of Tarnwick against a bare web view.
 
-Serves a home page on 127.0.0.1 whose load event requests /loaded, then
-starts each program N times and times the span from its start to that
-request. Compares Tarnwick with a bare gtkmm window holding one WebKitWebView.
+    python3 bench/startup/startup.py [build] [runs] [idle_runs]
 
-    xvfb-run -a python3 bench/startup/startup.py build [runs]
+Needs a display (DISPLAY set; see bench/README.md). Serves two home pages on
+127.0.0.1: a small one and a long scrolling document; the load event of each
+asks the server for /loaded. Two programs are compared in the same rendering
+mode with the web process sandboxed: Tarnwick and a bare gtkmm window holding
+one WebKitWebView (build/bench/bare_webview). WEBKIT_DISABLE_DMABUF_RENDERER
+is passed to both as found in the environment (both default it to 1).
+
+Start-up: the span from starting the process to the /loaded request of the
+small page, `runs` times per program after one warm-up each, the programs
+alternating run by run (ABBA), each run with a fresh profile (HOME and the
+XDG folders in a new temporary folder, a new application folder for
+Tarnwick). Reports medians, minimum and the ratio of the medians.
+
+Stages: both programs run with TARNWICK_STARTUP_TRACE set and write the time
+each start-up stage was reached; the medians (ms after the process started)
+are printed with the time the server saw the page requested.
+
+Idle: `idle_runs` times per program, the long page is loaded and the CPU time
+(user + system) of the program and every process it started is taken over the
+5 s after the /loaded request.
 """
-import http.server, os, statistics, subprocess, sys, tempfile, threading, time
+import http.server, os, shutil, statistics, subprocess, sys, tempfile, threading, time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
-runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
-loaded = threading.Event()
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+idle_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+IDLE_SECONDS = 5.0
 
-PAGE = (b"<!DOCTYPE html><html><head><title>Home</title></head><body><h1>Home</h1>"
-        b"<script>addEventListener('load', () => fetch('/loaded'));</script></body></html>")
+SMALL = (b"<!DOCTYPE html><html><head><title>Home</title></head><body><h1>Home</h1>"
+         b"<script>addEventListener('load', () => fetch('/loaded' + location.search));</script></body></html>")
+LONG = (b"<!DOCTYPE html><html><head><title>Long</title></head><body><h1>A long document</h1>" +
+        b"".join(b"<p>Paragraph %d of a long static document that scrolls well below the window's bottom "
+                 b"edge, so the page has a vertical scroll bar.</p>" % i for i in range(3000)) +
+        b"<script>addEventListener('load', () => fetch('/loaded' + location.search));</script></body></html>")
+
+
+class Run:
+    """What the server saw during one run."""
+    def __init__(self, token):
+        self.token = token
+        self.page_requested = None
+        self.loaded = threading.Event()
+        self.loaded_at = None
+
+
+current = None
+
 
 class Handler(http.server.BaseHTTPRequestHandler):
     disable_nagle_algorithm = True
+
     def log_message(self, *args):
         pass
+
     def do_GET(self):
-        if self.path == "/loaded":
-            loaded.set()
-        body = PAGE if self.path == "/" else b""
+        now = time.monotonic()
+        path, _, query = self.path.partition("?")
+        run = current
+        if run is not None and query == run.token:
+            if path == "/loaded" and not run.loaded.is_set():
+                run.loaded_at = now
+                run.loaded.set()
+            elif path in ("/small", "/long") and run.page_requested is None:
+                run.page_requested = now
+        body = {"/small": SMALL, "/long": LONG}.get(path, b"")
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
 
+
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 threading.Thread(target=server.serve_forever, daemon=True).start()
-home = "http://127.0.0.1:%d/" % server.server_address[1]
+base = "http://127.0.0.1:%d" % server.server_address[1]
+tarnwick_exe = os.path.join(build, "app", "tarnwick")
+bare_exe = os.path.join(build, "bench", "bare_webview")
+app_template = os.path.join(build, "app")
 
-app_dir = tempfile.mkdtemp(prefix="tarnwick-bench-")
-os.makedirs(os.path.join(app_dir, "HomePage"))
-with open(os.path.join(app_dir, "HomePage", "HomePage.ini"), "wb") as f:
-    f.write(b"[DefaultPage]\r\nHomePage=" + home.encode() + b"\r\n")
 
-def measure(argv, env):
-    loaded.clear()
+def family(root):
+    """The process and all its descendants."""
+    parents = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                parents[int(pid)] = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            pass
+    found, todo = set(), [root]
+    while todo:
+        p = todo.pop()
+        found.add(p)
+        todo.extend(c for c, pp in parents.items() if pp == p and c not in found)
+    return found
+
+
+def cpu_seconds(pids):
+    ticks = {}
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks[pid] = int(fields[11]) + int(fields[12])  # utime + stime
+        except (OSError, IndexError, ValueError):
+            pass
+    return ticks
+
+
+def launch(program, page, token, profile):
+    """Starts one program on a fresh profile; returns (process, argv start time)."""
+    env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=os.path.join(profile, "config"),
+               XDG_DATA_HOME=os.path.join(profile, "data"), XDG_CACHE_HOME=os.path.join(profile, "cache"),
+               TARNWICK_STARTUP_TRACE="1")
+    home = "%s/%s?%s" % (base, page, token)
+    if program == "tarnwick":
+        app_dir = os.path.join(profile, "app")
+        shutil.copytree(app_template, app_dir, ignore=shutil.ignore_patterns("tarnwick"))
+        os.makedirs(os.path.join(app_dir, "HomePage"), exist_ok=True)
+        with open(os.path.join(app_dir, "HomePage", "HomePage.ini"), "wb") as f:
+            f.write(b"[DefaultPage]\r\nHomePage=" + home.encode() + b"\r\n")
+        argv, env["TARNWICK_APP_DIR"] = [tarnwick_exe], app_dir
+    else:
+        argv = [bare_exe, home]
+    stderr = open(os.path.join(profile, "stderr"), "w+")
     start = time.monotonic()
-    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    ok = loaded.wait(30)
-    elapsed = time.monotonic() - start
-    proc.terminate()
-    proc.wait()
-    return elapsed if ok else None
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+    return proc, start, stderr
 
-programs = {
-    "bare gtkmm + WebKitWebView": ([os.path.join(build, "bench", "bare_webview"), home], dict(os.environ)),
-    "tarnwick": ([os.path.join(build, "app", "tarnwick")], dict(os.environ, TARNWICK_APP_DIR=app_dir)),
-}
-for name, (argv, env) in programs.items():
-    measure(argv, env)  # warm the file cache
-    times = [t for t in (measure(argv, env) for _ in range(runs)) if t is not None]
-    print("%-28s median %4.0f ms  min %4.0f ms  (%d runs)" %
-          (name, 1000 * statistics.median(times), 1000 * min(times), len(times)))
+
+def stages_of(stderr, start):
+    stderr.flush()
+    stderr.seek(0)
+    found = {}
+    for line in stderr:
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == "tarnwick-stage" and parts[1] not in found:
+            found[parts[1]] = (int(parts[2]) / 1e6 - start) * 1000
+    return found
+
+
+def one_run(program, page, token, idle=False):
+    global current
+    profile = tempfile.mkdtemp(prefix="tarnwick-bench-")
+    run = current = Run(token)
+    proc, start, stderr = launch(program, page, token, profile)
+    result = None
+    if run.loaded.wait(30):
+        stages = stages_of(stderr, start)
+        if run.page_requested is not None:
+            stages["page-requested"] = (run.page_requested - start) * 1000
+        result = {"startup": (run.loaded_at - start) * 1000, "stages": stages}
+        if idle:
+            before = cpu_seconds(family(proc.pid))
+            time.sleep(IDLE_SECONDS)
+            after = cpu_seconds(family(proc.pid))
+            used = sum(t - before.get(pid, 0) for pid, t in after.items())
+            result["idle"] = used / os.sysconf("SC_CLK_TCK")
+            result["processes"] = len(after)
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    current = None
+    stderr.close()
+    shutil.rmtree(profile, ignore_errors=True)
+    return result
+
+
+PROGRAMS = ["bare", "tarnwick"]
+NAMES = {"bare": "bare gtkmm + WebKitWebView", "tarnwick": "Tarnwick"}
+counter = 0
+
+
+def token():
+    global counter
+    counter += 1
+    return "r%d" % counter
+
+
+for program in PROGRAMS:  # warm the file cache
+    one_run(program, "small", token())
+
+startup = {p: [] for p in PROGRAMS}
+stages = {p: {} for p in PROGRAMS}
+for i in range(runs):
+    order = PROGRAMS if i % 2 == 0 else PROGRAMS[::-1]
+    for program in order:
+        r = one_run(program, "small", token())
+        if r is None:
+            print("%s: run %d did not load" % (program, i), file=sys.stderr)
+            continue
+        startup[program].append(r["startup"])
+        for name, t in r["stages"].items():
+            stages[program].setdefault(name, []).append(t)
+
+idle = {p: [] for p in PROGRAMS}
+processes = {}
+for i in range(idle_runs):
+    order = PROGRAMS if i % 2 == 0 else PROGRAMS[::-1]
+    for program in order:
+        r = one_run(program, "long", token(), idle=True)
+        if r is not None:
+            idle[program].append(r["idle"])
+            processes[program] = r["processes"]
 server.shutdown()
+
+mode = os.environ.get("WEBKIT_DISABLE_DMABUF_RENDERER", "unset (both programs set it to 1)")
+print("WEBKIT_DISABLE_DMABUF_RENDERER=%s, sandbox on in both, fresh profile per run" % mode)
+print()
+print("start-up, process start to the small page's load event (%d runs each, alternating):" % runs)
+for program in PROGRAMS:
+    t = startup[program]
+    if t:
+        print("  %-28s median %4.0f ms  min %4.0f ms  max %4.0f ms  (%d runs)" %
+              (NAMES[program], statistics.median(t), min(t), max(t), len(t)))
+if startup["bare"] and startup["tarnwick"]:
+    print("  ratio Tarnwick / bare: %.3f" % (statistics.median(startup["tarnwick"]) / statistics.median(startup["bare"])))
+print()
+print("stages, median ms after the process started:")
+names = sorted({n for p in PROGRAMS for n in stages[p]},
+               key=lambda n: min(statistics.median(stages[p][n]) for p in PROGRAMS if n in stages[p]))
+print("  %-20s %10s %10s" % ("stage", "bare", "Tarnwick"))
+for name in names:
+    cells = ["%10.0f" % statistics.median(stages[p][name]) if name in stages[p] else "%10s" % "-" for p in PROGRAMS]
+    print("  %-20s %s" % (name, " ".join(cells)))
+print()
+print("idle, CPU seconds in the %.0f s after the long page's load event (%d runs each):" % (IDLE_SECONDS, idle_runs))
+for program in PROGRAMS:
+    t = idle[program]
+    if t:
+        print("  %-28s median %.3f s  max %.3f s  (%d processes)" %
+              (NAMES[program], statistics.median(t), max(t), processes.get(program, 0)))

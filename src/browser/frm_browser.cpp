@@ -9,6 +9,7 @@
 #include "info/help.h"
 #include "platform/attempt.h"
 #include "platform/program_icon.h"
+#include "platform/startup_trace.h"
 #include "platform/twips.h"
 #include "search/frm_search.h"
 #include "search/search_services.h"
@@ -27,6 +28,7 @@ frmBrowser::frmBrowser(App& app)
   set_position(Gtk::WIN_POS_CENTER);
   set_default_size(TwipsToPixels(9675), TwipsToPixels(6570));
   UseProgramIcon(*this);
+  StartupStage("view");
 
   BuildMenus();
   BuildToolbar();
@@ -58,6 +60,7 @@ frmBrowser::frmBrowser(App& app)
   ConnectWebControl();
   app.set_page(brwWebBrowser.get());
   timTimer.Tick.connect([this] { timTimer_Timer(); });
+  StartupStage("window-built");
 }
 
 frmBrowser::~frmBrowser() {
@@ -178,6 +181,7 @@ void frmBrowser::ConnectWebControl() {
 
 void frmBrowser::Load() {
   Attempt([&] { maximize(); show(); });
+  StartupStage("shown");
   Attempt([&] { tbToolBar.queue_draw(); });
   Attempt([&] {
     cboAddressRect.Left = 50;
@@ -186,6 +190,7 @@ void frmBrowser::Load() {
   });
   Attempt([&] { FrameFavorites.hide(); });
   Attempt([&] { brwWebBrowser->Navigate(HomePageAddress()); });
+  StartupStage("navigate-returned");
 }
 
 std::string frmBrowser::HomePageAddress() {

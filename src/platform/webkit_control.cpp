@@ -3,6 +3,7 @@
 #include "platform/address.h"
 #include "platform/engine_data.h"
 #include "platform/glib_ptr.h"
+#include "platform/startup_trace.h"
 
 #include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
@@ -97,6 +98,14 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(WebKitSignals::mouse_target), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WebKitSignals::crashed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(WebKitSignals::decide_policy), this);
+  if (StartupTraceOn()) {
+    static bool painted = false;
+    g_signal_connect(view_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+      if (!painted) StartupStage("first-paint");
+      painted = true;
+      return FALSE;
+    }), nullptr);
+  }
 }
 
 WebKitControl::~WebKitControl() {
@@ -203,11 +212,13 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
       if (self->commit_pending_) self->RaiseNavigateComplete();  // a new load overtook the last
       break;
     case WEBKIT_LOAD_COMMITTED:
+      StartupStage("committed");
       self->commit_pending_ = true;
       // A link under the pointer on the old page is not on this one.
       if (!self->status_.empty()) self->OnMouseTarget(self, nullptr);
       break;
     case WEBKIT_LOAD_FINISHED:
+      StartupStage("finished");
       if (self->commit_pending_)
         self->late_title_ = Glib::signal_timeout().connect(
             [self] { self->RaiseNavigateComplete(); return false; }, kLateTitleMs);
