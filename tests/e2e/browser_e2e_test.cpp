@@ -53,6 +53,8 @@ struct EngineFixture : ::testing::Test {
 TEST_F(EngineFixture, StartUpOpensTheStoredHomePage) {
   EXPECT_EQ(Address(), server.url("/"));
   EXPECT_FALSE(b->timTimer.Enabled) << "the start-up navigation does not start the busy timer";
+  // The title may come before the load has ended.
+  ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
   EXPECT_FALSE(b->ProgressBar1.get_visible());
   EXPECT_EQ(b->ProgressBar1.Value(), 100.0f);
   EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/")), 1);
