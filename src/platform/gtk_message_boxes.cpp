@@ -8,9 +8,12 @@ MsgAnswer GtkMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons
                                const std::string& title) {
   Gtk::MessageDialog dialog(text, false,
                             icon == MsgIcon::Warning ? Gtk::MESSAGE_WARNING : Gtk::MESSAGE_INFO,
-                            buttons == MsgButtons::YesNo ? Gtk::BUTTONS_YES_NO : Gtk::BUTTONS_OK,
-                            true);
+                            buttons == MsgButtons::OK ? Gtk::BUTTONS_OK : Gtk::BUTTONS_YES_NO, true);
   dialog.set_title(title);
+  if (buttons == MsgButtons::YesNoDefaultNo) {
+    dialog.set_default_response(Gtk::RESPONSE_NO);
+    if (Gtk::Widget* no = dialog.get_widget_for_response(Gtk::RESPONSE_NO)) no->grab_focus();
+  }
   // GTK 3 message dialogs no longer draw their type's icon; boxes here say
   // with a picture whether they inform or warn.
   auto* image = Gtk::make_managed<Gtk::Image>();

@@ -4,7 +4,9 @@
 namespace tarnwick {
 
 enum class MsgIcon { Information, Warning };
-enum class MsgButtons { OK, YesNo };
+// YesNoDefaultNo: Yes and No where Enter, Esc and closing the box all
+// answer No, for questions whose Yes gives something away.
+enum class MsgButtons { OK, YesNo, YesNoDefaultNo };
 enum class MsgAnswer { OK, Yes, No };
 
 // Modal message boxes. A box asked for without a title carries the program's

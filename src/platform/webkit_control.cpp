@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 
 namespace tarnwick {
@@ -19,6 +20,34 @@ std::string Str(const char* s) { return s ? s : ""; }
 std::string Escape(const std::string& text) {
   GCharPtr escaped(g_markup_escape_text(text.c_str(), -1));
   return escaped ? std::string(escaped.get()) : std::string();
+}
+
+// What a permission request asks for; none for requests never put to the
+// user (pointer lock, clipboard, device lists, media keys, ...).
+std::optional<PermissionKind> KindOf(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return PermissionKind::Location;
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return PermissionKind::Notifications;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) return std::nullopt;
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    if (audio && video) return PermissionKind::CameraAndMicrophone;
+    if (video) return PermissionKind::Camera;
+    if (audio) return PermissionKind::Microphone;
+  }
+  return std::nullopt;
+}
+
+// The answers of this run, shared by every control.
+SitePermissions& Answers() {
+  static SitePermissions answers;
+  return answers;
+}
+
+void Decide(WebKitPermissionRequest* request, bool allowed) {
+  if (allowed) webkit_permission_request_allow(request);
+  else webkit_permission_request_deny(request);
 }
 
 bool IsMailRequest(WebKitPolicyDecision* decision, std::string& uri) {
@@ -47,6 +76,10 @@ struct WebKitSignals {
   }
   static void crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
     WebKitControl::OnCrashed(static_cast<WebKitControl*>(self));
+  }
+  static gboolean permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self) {
+    WebKitControl::OnPermissionRequest(static_cast<WebKitControl*>(self), request);
+    return TRUE;
   }
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer self) {
@@ -98,6 +131,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(WebKitSignals::mouse_target), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WebKitSignals::crashed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(WebKitSignals::decide_policy), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(WebKitSignals::permission), this);
   if (StartupTraceOn()) {
     static bool painted = false;
     g_signal_connect(view_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
@@ -111,6 +145,8 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
 WebKitControl::~WebKitControl() {
   late_title_.disconnect();
   crash_page_.disconnect();
+  ask_permissions_.disconnect();
+  for (PendingPermission& waiting : permissions_waiting_) webkit_permission_request_deny(waiting.request.get());
   g_signal_handlers_disconnect_by_data(view_, this);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
@@ -279,6 +315,45 @@ void WebKitControl::ShowInvalidAddress(const std::string& text) {
               "<p class=\"address\">" + Escape(text) + "</p>"
               "<p>Check the address for typing errors, then try again.</p>",
               "about:blank");
+}
+
+void WebKitControl::OnPermissionRequest(WebKitControl* self, WebKitPermissionRequest* request) {
+  const std::optional<PermissionKind> kind = KindOf(request);
+  if (!kind || !self->boxes_) {
+    webkit_permission_request_deny(request);
+    return;
+  }
+  const std::string site = SiteOf(self->LocationURL());
+  if (const std::optional<bool> answer = Answers().Find(site, *kind)) {
+    Decide(request, *answer);
+    return;
+  }
+  // Asked on the next turn of the loop, outside the engine's signal.
+  g_object_ref(request);
+  self->permissions_waiting_.push_back({GObjectPtr<WebKitPermissionRequest>(request), site, *kind});
+  if (!self->ask_permissions_.connected())
+    self->ask_permissions_ = Glib::signal_idle().connect([self] {
+      self->AskPermissions();
+      return false;
+    });
+}
+
+void WebKitControl::AskPermissions() {
+  const std::weak_ptr<bool> alive = alive_;
+  MessageBoxes* boxes = boxes_;
+  while (!permissions_waiting_.empty()) {
+    PendingPermission next = std::move(permissions_waiting_.front());
+    permissions_waiting_.pop_front();
+    // A question answered a moment ago may have answered this one too.
+    std::optional<bool> answer = Answers().Find(next.site, next.kind);
+    if (!answer) {
+      answer = boxes->Show(PermissionQuestion(next.site, next.kind), MsgIcon::Information,
+                           MsgButtons::YesNoDefaultNo) == MsgAnswer::Yes;
+      Answers().Remember(next.site, next.kind, *answer);
+    }
+    Decide(next.request.get(), *answer);
+    if (alive.expired()) return;  // the control went while the box was up
+  }
 }
 
 void WebKitControl::ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri) {

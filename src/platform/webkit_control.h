@@ -1,11 +1,17 @@
 #pragma once
+#include "platform/glib_ptr.h"
 #include "platform/message_box.h"
+#include "platform/site_permissions.h"
 #include "platform/web_control.h"
 
 #include <glibmm/main.h>
 
+#include <deque>
+#include <memory>
+
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 
 namespace tarnwick {
 
@@ -36,6 +42,11 @@ namespace tarnwick {
 // for a new window opens in this one, web addresses only.
 // A mailto: address, typed or clicked, goes to the desktop's mail program and
 // the page stays. The web process runs sandboxed.
+// A page asking for the location, notifications, the camera or the
+// microphone gets a Yes/No question naming its site (No unless the user says
+// Yes); the answer holds for that site and that request until the program
+// ends. Other requests, and every request when there are no boxes to ask
+// with, are refused.
 class WebKitControl : public WebControl {
  public:
   // `boxes`, when given, tells the user when no mail program opens a mailto:
@@ -82,6 +93,8 @@ class WebKitControl : public WebControl {
   static bool OnLoadFailed(WebKitControl* self, const char* uri, const GError* error);
   static void OnMouseTarget(WebKitControl* self, const char* link);
   static void OnCrashed(WebKitControl* self);
+  static void OnPermissionRequest(WebKitControl* self, WebKitPermissionRequest* request);
+  void AskPermissions();
   void RaiseNavigateComplete();
   void LoadUri(const std::string& uri);
   // Our page saying that the text typed is no address.
@@ -101,6 +114,17 @@ class WebKitControl : public WebControl {
   void LoadRequested() { load_started_ = false; stop_pending_ = false; }
   sigc::connection late_title_;
   sigc::connection crash_page_;
+
+  // Permission requests waiting for the user's answer, asked one at a time.
+  struct PendingPermission {
+    GObjectPtr<WebKitPermissionRequest> request;
+    std::string site;
+    PermissionKind kind;
+  };
+  std::deque<PendingPermission> permissions_waiting_;
+  sigc::connection ask_permissions_;
+  // Gone with the control: a question still up when it goes knows.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   friend struct WebKitSignals;
 };
