@@ -29,6 +29,9 @@ frmBrowser::frmBrowser(App& app)
   set_default_size(TwipsToPixels(9675), TwipsToPixels(6570));
   UseProgramIcon(*this);
   StartupStage("view");
+  // An empty caption until the first page: without a title of its own the
+  // toolkit would show the program's name.
+  set_title("");
 
   BuildMenus();
   BuildToolbar();
@@ -89,6 +92,15 @@ void frmBrowser::BuildMenus() {
   mnuOptions.set_submenu(optionsMenu_);
   mnuAbout.set_submenu(aboutMenu_);
   for (Gtk::MenuItem* top : {&mnuFile, &mnuFavorites, &mnuOptions, &mnuAbout}) menuBar.append(*top);
+  // A menu opened from the keyboard (F10, or Alt and its access key) opens
+  // with its first item highlighted, so Enter or the arrows go on from there.
+  for (Gtk::Menu* menu : {&fileMenu_, &favoritesMenu_, &optionsMenu_, &aboutMenu_})
+    menu->signal_map().connect([menu] {
+      GdkEvent* event = gtk_get_current_event();
+      const bool from_keyboard = event && event->type == GDK_KEY_PRESS;
+      if (event) gdk_event_free(event);
+      if (from_keyboard && !menu->get_selected_item()) menu->select_first(false);
+    });
 }
 
 void frmBrowser::BuildToolbar() {
@@ -224,6 +236,8 @@ void frmBrowser::tbToolBar_ButtonClick(const std::string& key) {
     else if (key == "Stop") {
       timTimer.Enabled = false;
       brwWebBrowser->Stop();
+      // With the timer off no tick will end the busy caption.
+      SetCaption(CaptionBanner + brwWebBrowser->LocationName());
     }
   });
 }

@@ -83,12 +83,15 @@ class frmBrowser : public Form {
 
   Gtk::Box layout{Gtk::ORIENTATION_VERTICAL};
   Gtk::MenuBar menuBar;
-  Gtk::MenuItem mnuFile{"File"}, mnuClose{"Close"};
-  Gtk::MenuItem mnuFavorites{"Favorites"}, mnuAddToFavorites{"Add to Favorites"},
-      mnuViewFavorites{"View Favorites"}, mnuDeleteFavorite{"Delete Favorite"};
-  Gtk::MenuItem mnuOptions{"Options"}, mnuSearch{"Search The Net"}, mnuSetHomePage{"Set Home Page"},
-      mnuSource{"View Source"};
-  Gtk::MenuItem mnuAbout{"About"}, mnuHelp{"Help"}, mnuCredits{"Credits"}, mnuTarnwickInfo{"Tarnwick Info"};
+  // Each caption carries an access key (the underlined letter). Alt+A belongs
+  // to the address box, so no menu takes A.
+  Gtk::MenuItem mnuFile{"_File", true}, mnuClose{"_Close", true};
+  Gtk::MenuItem mnuFavorites{"Favo_rites", true}, mnuAddToFavorites{"_Add to Favorites", true},
+      mnuViewFavorites{"_View Favorites", true}, mnuDeleteFavorite{"_Delete Favorite", true};
+  Gtk::MenuItem mnuOptions{"_Options", true}, mnuSearch{"_Search The Net", true},
+      mnuSetHomePage{"Set _Home Page", true}, mnuSource{"_View Source", true};
+  Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
+      mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::Toolbar tbToolBar;
   Gtk::Grid picAddress;
   Gtk::Label lblAddress;

@@ -24,7 +24,9 @@ frmHomePageAddy::frmHomePageAddy(App& app)
   Label3.set_size_request(TwipsToPixels(3255), -1);
   txtHomePageAddy.set_size_request(TwipsToPixels(5775), -1);
   txtHomePageAddy.set_hexpand(true);
-  txtHomePageAddy.set_activates_default(false);
+  // Enter in the box presses Save Settings, the dialog's default button.
+  txtHomePageAddy.set_activates_default(true);
+  cmd_Save.set_can_default(true);
   cmd_Save.set_size_request(TwipsToPixels(1215), -1);
   cmd_Save.set_halign(Gtk::ALIGN_END);
   layout.attach(Label3, 0, 0);
@@ -34,6 +36,7 @@ frmHomePageAddy::frmHomePageAddy(App& app)
   txtHomePageAddy.get_accessible()->set_name("Set Home Page:");
   add(layout);
   layout.show_all();
+  set_default(cmd_Save);
   cmd_Save.signal_clicked().connect([this] { cmd_Save_Click(); });
 }
 

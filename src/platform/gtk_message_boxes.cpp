@@ -20,6 +20,11 @@ MsgAnswer GtkMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons
   image->set_from_icon_name(icon == MsgIcon::Warning ? "dialog-warning" : "dialog-information", Gtk::ICON_SIZE_DIALOG);
   image->show();
   dialog.set_image(*image);
+  // Yes (or OK) is the default button and holds the focus, so Enter answers
+  // it; Esc closes the box, which answers No.
+  const int default_response = buttons == MsgButtons::YesNo ? Gtk::RESPONSE_YES : Gtk::RESPONSE_OK;
+  dialog.set_default_response(default_response);
+  if (Gtk::Widget* button = dialog.get_widget_for_response(default_response)) button->grab_focus();
   dialog.set_position(Gtk::WIN_POS_CENTER);
   dialog.set_keep_above(true);
   const int response = dialog.run();

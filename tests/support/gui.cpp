@@ -21,6 +21,25 @@ void PumpFor(unsigned ms) {
   PumpUntil([&] { return g_get_monotonic_time() > deadline; }, ms + 1000);
 }
 
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+  event->key.window = GDK_WINDOW(g_object_ref(window));
+  event->key.send_event = TRUE;
+  event->key.keyval = keyval;
+  event->key.state = state;
+  event->key.time = GDK_CURRENT_TIME;
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval, &keys, &n) &&
+      n > 0)
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
 MsgAnswer ScriptedMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,
                                     const std::string& title) {
   asked.push_back({text, title, icon, buttons});

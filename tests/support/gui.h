@@ -4,6 +4,8 @@
 #include "platform/message_box.h"
 #include "support/temp_app_dir.h"
 
+#include <gtk/gtk.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,6 +19,11 @@ namespace tarnwick::test {
 bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms = 10000);
 // Runs the main loop for about `ms` milliseconds.
 void PumpFor(unsigned ms);
+
+// Delivers a key press to the window that holds `widget` as one from the
+// keyboard arrives: through the toolkit's main event handling (grabs, the
+// window's access keys and shortcuts, then its focus widget).
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0));
 
 struct AskedBox {
   std::string text;

@@ -211,6 +211,17 @@ TEST_F(BrowserFixture, TimerTickShowsBusyThenBannerAndStops) {
   EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Done");
 }
 
+TEST_F(BrowserFixture, StopEndsTheBusyCaption) {
+  t.web->title = "Half Loaded";
+  t.web->busy = true;
+  b->tbToolBar_ButtonClick("Refresh");
+  b->timTimer_Timer();
+  ASSERT_EQ(b->get_title(), std::string(CaptionBusy) + "Half Loaded");
+  b->tbToolBar_ButtonClick("Stop");
+  EXPECT_FALSE(b->timTimer.Enabled);
+  EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Half Loaded") << "nothing loads any more";
+}
+
 TEST_F(BrowserFixture, NavigateCompleteShowsTheAddressAndTheBanner) {
   Complete("http://a.example/final", "");
   EXPECT_EQ(Address(), "http://a.example/final");

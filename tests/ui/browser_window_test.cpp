@@ -35,6 +35,19 @@ TEST(BrowserLoad, LeavesTheStateTheCommandsStartFrom) {
   EXPECT_FALSE(b.FrameFavorites.get_visible());
   EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://home.example/"});
   EXPECT_EQ(b.get_title(), "") << "no caption before the first completed navigation";
+  // What the title bar shows: the window's own empty caption, not the
+  // program's name in its place.
+  ASSERT_TRUE(PumpUntil([&] { return b.get_realized(); }));
+  for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+    GdkAtom type = nullptr;
+    gint format = 0, length = -1;
+    guchar* data = nullptr;
+    ASSERT_TRUE(gdk_property_get(b.get_window()->gobj(), gdk_atom_intern(property, FALSE), GDK_NONE, 0, 1024,
+                                 FALSE, &type, &format, &length, &data))
+        << property;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), "") << property;
+    g_free(data);
+  }
   auto* dialog = t.app.windows.existing<frmHomePageAddy>();
   ASSERT_NE(dialog, nullptr) << "reading the home page created the dialog";
   EXPECT_FALSE(dialog->get_visible());

@@ -1,0 +1,153 @@
+// The keyboard on the program's windows: the default answers of message
+// boxes, the menus' access keys and F10, Enter in the home page dialog.
+#include "browser/frm_browser.h"
+#include "homepage/frm_home_page_addy.h"
+#include "platform/gtk_message_boxes.h"
+#include "support/gui.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/accellabel.h>
+
+#include <set>
+
+namespace tarnwick {
+namespace {
+
+using test::PumpUntil;
+using test::SendKey;
+using test::TestApp;
+
+// The real message box's dialog, once it is up.
+GtkWidget* OpenMessageDialog() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  return found;
+}
+
+TEST(MessageBoxKeys, YesOrOkIsTheDefaultAndEscAnswersNo) {
+  struct Case {
+    const char* name;
+    MsgButtons buttons;
+    guint key;
+    int default_response;
+    MsgAnswer answer;
+  };
+  const Case cases[] = {
+      {"Enter on a question", MsgButtons::YesNo, GDK_KEY_Return, GTK_RESPONSE_YES, MsgAnswer::Yes},
+      {"Esc on a question", MsgButtons::YesNo, GDK_KEY_Escape, GTK_RESPONSE_YES, MsgAnswer::No},
+      {"Enter on a notice", MsgButtons::OK, GDK_KEY_Return, GTK_RESPONSE_OK, MsgAnswer::OK},
+      {"Esc on a notice", MsgButtons::OK, GDK_KEY_Escape, GTK_RESPONSE_OK, MsgAnswer::OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkMessageBoxes boxes;
+    bool default_ok = false, focus_ok = false, pressed = false;
+    // The box runs its own loop; the key comes from inside it.
+    sigc::connection poll = Glib::signal_timeout().connect([&] {
+      GtkWidget* dialog = OpenMessageDialog();
+      if (!dialog) return true;
+      GtkWidget* expected = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), c.default_response);
+      default_ok = expected && gtk_window_get_default_widget(GTK_WINDOW(dialog)) == expected &&
+                   gtk_widget_has_default(expected);
+      focus_ok = expected && gtk_window_get_focus(GTK_WINDOW(dialog)) == expected;
+      pressed = true;
+      SendKey(dialog, c.key);
+      return false;
+    }, 10);
+    const MsgAnswer answer = boxes.Show("Do You Wish To Add This To Your Favorites List?", MsgIcon::Information,
+                                        c.buttons);
+    poll.disconnect();
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(default_ok) << "the default button is Yes or OK";
+    EXPECT_TRUE(focus_ok) << "and it holds the focus";
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// The text of a menu item's caption, and its access key.
+std::string Caption(Gtk::MenuItem& item) { return static_cast<Gtk::Label*>(item.get_child())->get_text(); }
+guint AccessKey(Gtk::MenuItem& item) { return static_cast<Gtk::Label*>(item.get_child())->get_mnemonic_keyval(); }
+
+struct MenuFocusFixture : ::testing::Test {
+  void SetUp() override {
+    b = &t.app.windows.get<frmBrowser>();
+    ASSERT_TRUE(PumpUntil([&] { return b->get_mapped(); }));
+  }
+  void TearDown() override { b->menuBar.deactivate(); }
+  TestApp t;
+  frmBrowser* b = nullptr;
+};
+
+TEST_F(MenuFocusFixture, EveryMenuHasItsOwnAccessKeyAndTheCaptionsReadTheSame) {
+  struct Menu {
+    Gtk::MenuItem* top;
+    const char* caption;
+    guint key;
+    std::vector<std::pair<Gtk::MenuItem*, const char*>> items;
+  };
+  const Menu menus[] = {
+      {&b->mnuFile, "File", GDK_KEY_f, {{&b->mnuClose, "Close"}}},
+      {&b->mnuFavorites, "Favorites", GDK_KEY_r,
+       {{&b->mnuAddToFavorites, "Add to Favorites"}, {&b->mnuViewFavorites, "View Favorites"},
+        {&b->mnuDeleteFavorite, "Delete Favorite"}}},
+      {&b->mnuOptions, "Options", GDK_KEY_o,
+       {{&b->mnuSearch, "Search The Net"}, {&b->mnuSetHomePage, "Set Home Page"}, {&b->mnuSource, "View Source"}}},
+      {&b->mnuAbout, "About", GDK_KEY_b,
+       {{&b->mnuHelp, "Help"}, {&b->mnuCredits, "Credits"}, {&b->mnuTarnwickInfo, "Tarnwick Info"}}},
+  };
+  for (const auto& m : menus) {
+    SCOPED_TRACE(m.caption);
+    EXPECT_EQ(Caption(*m.top), m.caption);
+    EXPECT_EQ(AccessKey(*m.top), m.key);
+    std::set<guint> keys;
+    for (const auto& [item, caption] : m.items) {
+      EXPECT_EQ(Caption(*item), caption);
+      EXPECT_NE(AccessKey(*item), guint{GDK_KEY_VoidSymbol}) << caption;
+      EXPECT_TRUE(keys.insert(AccessKey(*item)).second) << caption << " shares its key";
+    }
+    // Alt and the key open this menu, and only this one.
+    SendKey(GTK_WIDGET(b->gobj()), m.key, GDK_MOD1_MASK);
+    ASSERT_TRUE(PumpUntil([&] { return m.top->get_submenu()->get_mapped(); }, 3000));
+    EXPECT_EQ(m.top->get_submenu()->get_selected_item(), m.items.front().first) << "opened from the keyboard";
+    for (const auto& other : menus)
+      if (other.top != m.top) EXPECT_FALSE(other.top->get_submenu()->get_mapped()) << other.caption;
+    b->menuBar.deactivate();
+    ASSERT_TRUE(PumpUntil([&] { return !m.top->get_submenu()->get_mapped(); }, 3000));
+  }
+  // Alt+A still belongs to the address box.
+  SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_a, GDK_MOD1_MASK);
+  EXPECT_TRUE(b->cboAddress.get_entry()->is_focus());
+  for (const auto& m : menus) EXPECT_FALSE(m.top->get_submenu()->get_mapped()) << m.caption;
+}
+
+TEST_F(MenuFocusFixture, F10OpensTheFirstMenuWithItsFirstItemHighlighted) {
+  SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_F10);
+  Gtk::Menu* file = b->mnuFile.get_submenu();
+  ASSERT_TRUE(PumpUntil([&] { return file->get_mapped(); }, 3000));
+  EXPECT_EQ(b->menuBar.get_selected_item(), &b->mnuFile);
+  EXPECT_EQ(file->get_selected_item(), &b->mnuClose);
+}
+
+TEST(HomePageDialogKeys, EnterInTheTextBoxPressesSaveSettings) {
+  TestApp t;
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  b.mnuSetHomePage_Click();
+  auto* dialog = t.app.windows.existing<frmHomePageAddy>();
+  ASSERT_TRUE(PumpUntil([&] { return dialog->get_mapped(); }));
+  dialog->txtHomePageAddy.set_text("http://typed.example/");
+  dialog->txtHomePageAddy.grab_focus();
+  t.boxes.Answer(MsgAnswer::No);
+  SendKey(GTK_WIDGET(dialog->txtHomePageAddy.gobj()), GDK_KEY_Return);
+  // The button shows itself pressed for a moment before it clicks.
+  ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 3000));
+  ASSERT_EQ(t.boxes.asked.size(), 1u);
+  EXPECT_EQ(t.boxes.asked[0].text, "Do you want to make \"http://typed.example/\" your home page?");
+  EXPECT_TRUE(dialog->cmd_Save.has_default());
+}
+
+}  // namespace
+}  // namespace tarnwick
