@@ -22,6 +22,8 @@ struct App {
   std::function<void()> end_program;
   // How long the source viewer's download may wait for the server.
   unsigned transfer_timeout_seconds = 30;
+  // How long it may take in all.
+  unsigned transfer_limit_seconds = 120;
 
   // The page the main window shows: the only way other windows reach it.
   // Null while no main window exists; the main window sets it for its life.

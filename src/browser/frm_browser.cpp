@@ -238,6 +238,7 @@ void frmBrowser::tbToolBar_ButtonClick(const std::string& key) {
       brwWebBrowser->Stop();
       // With the timer off no tick will end the busy caption.
       SetCaption(CaptionBanner + brwWebBrowser->LocationName());
+      if (auto* source = app.windows.existing<frmSource>()) source->StopDownload();
     }
   });
 }
@@ -271,6 +272,11 @@ void frmBrowser::FocusAddressBox() {
   entry->select_region(0, -1);
 }
 
+bool frmBrowser::SourceDownloading() {
+  const frmSource* source = app.windows.existing<frmSource>();
+  return source && source->Downloading();
+}
+
 bool frmBrowser::on_key_press_event(GdkEventKey* e) {
   const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
   const bool ctrl = mods == GDK_CONTROL_MASK, alt = mods == GDK_MOD1_MASK, none = mods == 0;
@@ -280,7 +286,10 @@ bool frmBrowser::on_key_press_event(GdkEventKey* e) {
   if (alt && key == GDK_KEY_Left) { tbToolBar_ButtonClick("Back"); return true; }
   if (alt && key == GDK_KEY_Right) { tbToolBar_ButtonClick("Forward"); return true; }
   if (alt && key == GDK_KEY_Home) { tbToolBar_ButtonClick("Home"); return true; }
-  if (none && key == GDK_KEY_Escape && brwWebBrowser->Busy()) { tbToolBar_ButtonClick("Stop"); return true; }
+  if (none && key == GDK_KEY_Escape && (brwWebBrowser->Busy() || SourceDownloading())) {
+    tbToolBar_ButtonClick("Stop");
+    return true;
+  }
   return Form::on_key_press_event(e);
 }
 

@@ -116,6 +116,8 @@ class frmBrowser : public Form {
   void PlaceAddressBox();
   void ConnectWebControl();
   void FocusAddressBox();
+  // True while the source viewer waits for its download (Stop ends it).
+  bool SourceDownloading();
 
   Gtk::Box addressHolder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
   Gtk::Menu fileMenu_, favoritesMenu_, optionsMenu_, aboutMenu_;

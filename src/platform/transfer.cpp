@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace tarnwick {
@@ -16,12 +17,21 @@ namespace tarnwick {
 struct Transfer::Job {
   static constexpr std::size_t kChunk = std::size_t{256} << 10;
 
-  Job(Transfer* owner, Done done, std::string address, unsigned timeout_seconds)
-      : owner(owner), done(std::move(done)), address(std::move(address)), timeout_seconds(timeout_seconds) {}
+  Job(Transfer* owner, Done done, std::string address, unsigned timeout_seconds, unsigned limit_seconds)
+      : owner(owner),
+        done(std::move(done)),
+        address(std::move(address)),
+        timeout_seconds(timeout_seconds),
+        limit_seconds(limit_seconds) {}
+  ~Job() {
+    if (limit) g_source_remove(limit);
+  }
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
   void Start();
+  // Cancels the download once it has taken `limit_seconds`.
+  void StartClock();
   void ReadMore();
   // After the stream was asked for: true when reading can go on; otherwise
   // the job has ended (and is gone).
@@ -41,6 +51,12 @@ struct Transfer::Job {
   std::string unsupported;  // why an address cannot be downloaded at all
   std::string empty_reason;  // why an answer without a body is a failure
   const unsigned timeout_seconds;
+  const unsigned limit_seconds;
+  guint limit = 0;        // the clock of StartClock, while it runs
+  bool overdue = false;   // cancelled by that clock
+  // The length the server declared, when it is believable; otherwise -1.
+  long long declared = -1;
+  std::string bogus_length;  // a declared length that is no length at all
   GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
   GObjectPtr<SoupSession> session;
   GObjectPtr<SoupMessage> message;
@@ -54,13 +70,30 @@ namespace {
 
 std::string TooLarge() { return "The document is larger than 64 MiB"; }
 
+std::string Seconds(unsigned n) { return std::to_string(n) + (n == 1 ? " second" : " seconds"); }
+
+// The body's length as the server declared it, when that is one plain
+// number (not negative, repeated or a list); -1 otherwise.
+long long PlainLength(const char* value) {
+  std::string_view text(value ? value : "");
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty() || text.size() > 18) return -1;  // no overflow below 10^18
+  long long length = 0;
+  for (const char c : text) {
+    if (!g_ascii_isdigit(c)) return -1;
+    length = length * 10 + (c - '0');
+  }
+  return length;
+}
+
 }  // namespace
 
 Transfer::~Transfer() { Cancel(); }
 
 void Transfer::OpenURL(const std::string& address, Done done) {
   Cancel();
-  job_ = new Job(this, std::move(done), address, timeout_seconds);
+  job_ = new Job(this, std::move(done), address, timeout_seconds, limit_seconds);
   job_->Start();
 }
 
@@ -82,11 +115,13 @@ void Transfer::Job::Start() {
       session.reset(soup_session_new_with_options("timeout", timeout_seconds, "user-agent", "Tarnwick ", nullptr));
       soup_session_send_async(session.get(), message.get(), G_PRIORITY_DEFAULT, cancellable.get(), &Job::OnSent,
                               this);
+      StartClock();
       return;
     }
   } else if (kind == "file") {
     file.reset(g_file_new_for_uri(address.c_str()));
     g_file_read_async(file.get(), G_PRIORITY_DEFAULT, cancellable.get(), &Job::OnOpened, this);
+    StartClock();
     return;
   }
   // Report from the main loop, as every other ending is.
@@ -102,6 +137,20 @@ void Transfer::Job::Start() {
       this, nullptr);
 }
 
+void Transfer::Job::StartClock() {
+  limit = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, limit_seconds * 1000u,
+      [](gpointer self) -> gboolean {
+        auto* job = static_cast<Job*>(self);
+        job->limit = 0;
+        job->overdue = true;
+        // The pending step ends with "cancelled" and reports the limit.
+        g_cancellable_cancel(job->cancellable.get());
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
 void Transfer::Job::Finish(TransferResult result) {
   Transfer* to = owner;
   Done report = std::move(done);
@@ -111,8 +160,10 @@ void Transfer::Job::Finish(TransferResult result) {
 }
 
 void Transfer::Job::Fail(const GError* error) {
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
-    Fail("No answer within " + std::to_string(timeout_seconds) + (timeout_seconds == 1 ? " second" : " seconds"));
+  if (overdue)
+    Fail("The download did not end within " + Seconds(limit_seconds));
+  else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+    Fail("No answer within " + Seconds(timeout_seconds));
   else
     Fail(error && error->message ? error->message : "The download failed");
 }
@@ -143,12 +194,18 @@ void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
     if (phrase && *phrase) job->empty_reason += std::string(" ") + phrase;
     job->empty_reason += " without any document";
   }
+  // The size limit counts the bytes that arrive. A declared length is
+  // believed only when it is one plain number within that limit, and counts
+  // the bytes as they arrive (not compressed); then it saves growing the
+  // buffer and tells a body cut off from a whole one.
   SoupMessageHeaders* headers = soup_message_get_response_headers(job->message.get());
-  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
-    const goffset length = soup_message_headers_get_content_length(headers);
-    if (length > static_cast<goffset>(kMaxBytes)) return job->Fail(TooLarge());
-    job->bytes.reserve(static_cast<std::size_t>(length) + 1);
-  }
+  const char* length = soup_message_headers_get_list(headers, "Content-Length");
+  const char* coding = soup_message_headers_get_list(headers, "Content-Encoding");
+  const long long declared = PlainLength(length);
+  if (length && declared < 0) job->bogus_length = length;
+  if (declared <= static_cast<long long>(kMaxBytes) && (!coding || g_ascii_strcasecmp(coding, "identity") == 0))
+    job->declared = declared;
+  if (job->declared >= 0) job->bytes.reserve(static_cast<std::size_t>(job->declared) + 1);
   job->ReadMore();
 }
 
@@ -176,6 +233,12 @@ void Transfer::Job::OnRead(GObject*, GAsyncResult* result, gpointer self) {
   if (n < 0) return job->Fail(error.get());
   if (n == 0) {
     if (job->filled == 0 && !job->empty_reason.empty()) return job->Fail(std::move(job->empty_reason));
+    // The connection may read as ended too early on a length that is none.
+    if (job->filled == 0 && !job->bogus_length.empty())
+      return job->Fail("The server declared a length that is not valid (" + job->bogus_length + ")");
+    if (job->declared >= 0 && job->filled < static_cast<std::size_t>(job->declared))
+      return job->Fail("The download was cut off after " + std::to_string(job->filled) + " of " +
+                       std::to_string(job->declared) + " bytes");
     job->bytes.resize(job->filled);
     std::string bytes = std::move(job->bytes);
     return job->Finish({true, std::move(bytes), {}});

@@ -45,6 +45,8 @@ class Transfer {
 
   // How long a connection or a read may wait for the server.
   unsigned timeout_seconds = 30;
+  // How long a download may take in all, however steadily the bytes come.
+  unsigned limit_seconds = 120;
 
  private:
   struct Job;

@@ -147,21 +147,36 @@ frmSource::frmSource(App& app) : Form(app) {
 }
 
 void frmSource::Load() {
-  const WebControl* page = app.page();
-  address_ = page ? page->LocationURL() : std::string();
-  set_title(address_);
-
   const Gdk::Rectangle screen = ScreenArea();
   const SourceOrigin origin = SourceWindowOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(screen.get_height()));
   move(screen.get_x() + TwipsToPixels(origin.Left), screen.get_y() + TwipsToPixels(origin.Top));
+  StartDownload();
+}
 
+void frmSource::StartDownload() {
+  const WebControl* page = app.page();
+  address_ = page ? page->LocationURL() : std::string();
+  set_title(address_);
   Inet1.timeout_seconds = app.transfer_timeout_seconds;
+  Inet1.limit_seconds = app.transfer_limit_seconds;
   Inet1.OpenURL(address_, [this](TransferResult result) { Inet1_Done(std::move(result)); });
 }
 
 void frmSource::Show() {
   show_wanted_ = true;
-  if (text_in_place_) present();
+  if (text_in_place_) {
+    present();
+    return;
+  }
+  // Still waiting for a page left since: the user asks for the one shown now.
+  const WebControl* page = app.page();
+  if (Downloading() && page && page->LocationURL() != address_) StartDownload();
+}
+
+void frmSource::StopDownload() {
+  if (!Downloading()) return;
+  Inet1.Cancel();
+  app.windows.unload(*this);
 }
 
 void frmSource::Inet1_Done(TransferResult result) {

@@ -39,7 +39,10 @@ class RichTextBox : public Gtk::ScrolledWindow {
 //
 // Load starts the download and returns; the window shows itself, caption,
 // position and text in place, once the text is set. A failed download, or one
-// without bytes, unloads the window and says why in a warning box.
+// without bytes, unloads the window and says why in a warning box; a stopped
+// one unloads it without a word. Shown again while its download still runs
+// for a page the main window no longer shows, the viewer starts over with the
+// page shown now.
 class frmSource : public Form {
  public:
   explicit frmSource(App& app);
@@ -59,6 +62,11 @@ class frmSource : public Form {
   void mnuClose_Click();
   // The end of the download started by Load.
   void Inet1_Done(TransferResult result);
+  // True while the download runs (the window is not yet shown).
+  bool Downloading() const { return Inet1.StillExecuting(); }
+  // Stop in the main window: ends a download still running, and with it
+  // the viewer that waits for it.
+  void StopDownload();
 
   // The address being shown (read from the web control at load).
   const std::string& Address() const { return address_; }
@@ -78,6 +86,8 @@ class frmSource : public Form {
  private:
   void PopupMenu(const GdkEvent* trigger);
   void PasteText(const Glib::ustring& text);
+  // Downloads the address the main window shows now.
+  void StartDownload();
 
   Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
   std::string address_;

@@ -5,6 +5,7 @@
 #include "source/source_text.h"
 #include "support/gui.h"
 #include "support/local_server.h"
+#include "support/raw_server.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -129,6 +130,65 @@ TEST_F(SourceViewerOnEngine, ShowsTheSourceOfTheServersErrorPages) {
   }
 }
 
+TEST_F(SourceViewerOnEngine, StopOrTheTimeLimitEndsASlowDownloadAndViewSourceWorksAgain) {
+  RawServer slow;
+  const std::string page = "<html><head><title>Slow</title></head><body>slow</body></html>";
+  const RawServer::Reply whole{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                               std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page};
+  // A byte every 100 ms: never silent long enough for the time-out.
+  const RawServer::Reply trickle{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<", 100};
+  slow.reply = whole;
+  Open(slow.url("/page"));
+  t.app.transfer_timeout_seconds = 1;
+  t.app.transfer_limit_seconds = 2;
+
+  const auto escape = [&] {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(browser->get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.keyval = GDK_KEY_Escape;
+    event->key.time = GDK_CURRENT_TIME;
+    gtk_widget_event(GTK_WIDGET(browser->gobj()), event);
+    gdk_event_free(event);
+  };
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"the Stop button", [&] { browser->tbToolBar_ButtonClick("Stop"); }},
+      {"Esc", escape},
+  };
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    slow.reply = trickle;
+    const unsigned before = slow.requests();
+    browser->mnuSource_Click();
+    ASSERT_TRUE(PumpUntil([&] { return slow.requests() > before; }));
+    ASSERT_NE(t.app.windows.existing<frmSource>(), nullptr);
+    stop();
+    EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
+    EXPECT_TRUE(t.boxes.asked.empty());
+    // Nothing of the stopped download comes back later.
+    PumpFor(300);
+    EXPECT_TRUE(t.boxes.asked.empty());
+
+    slow.reply = whole;
+    frmSource* w = ViewSource();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->RichTextBox1.Text(), page);
+    w->mnuClose_Click();
+    PumpFor(0);
+  }
+
+  // Left alone, the download ends at the limit and says so.
+  slow.reply = trickle;
+  EXPECT_EQ(ViewSource(), nullptr);
+  ASSERT_EQ(t.boxes.asked.size(), 1u);
+  EXPECT_NE(t.boxes.asked[0].text.find(slow.url("/page")), std::string::npos) << t.boxes.asked[0].text;
+  EXPECT_NE(t.boxes.asked[0].text.find("did not end within 2 seconds"), std::string::npos) << t.boxes.asked[0].text;
+  slow.reply = whole;
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->RichTextBox1.Text(), page);
+}
+
 // The transfer on its own: the size limit, redirects, and a transfer
 // destroyed while it waits.
 TEST(SourceTransfer, LimitsSizeFollowsRedirectsAndCancelsWithoutReporting) {
@@ -180,6 +240,43 @@ TEST(SourceTransfer, LimitsSizeFollowsRedirectsAndCancelsWithoutReporting) {
   }
   PumpFor(100);
   EXPECT_FALSE(reported);
+}
+
+// Replies of hostile or broken servers: the declared length is believed only
+// when it is one plain number, the bytes that arrive are what counts, and a
+// download ends in the time allowed however slowly the bytes come.
+TEST(SourceTransfer, TrustsOnlyTheBytesThatArriveAndEndsInTime) {
+  RawServer server;
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+  struct Case {
+    const char* name;
+    RawServer::Reply reply;
+    bool ok;
+    std::string bytes_or_reason;
+  };
+  const Case cases[] = {
+      {"a negative length", {head + "Content-Length: -5\r\n\r\nhello"}, false,
+       "The server declared a length that is not valid (-5)"},
+      {"a length beyond any size", {head + "Content-Length: 99999999999999999999\r\n\r\nhello"}, true, "hello"},
+      {"a length beyond the limit", {head + "Content-Length: 9000000000\r\n\r\nhello"}, true, "hello"},
+      {"a repeated length", {head + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello"}, true, "hello"},
+      {"the whole declared length", {head + "Content-Length: 5\r\n\r\nhello"}, true, "hello"},
+      {"a body cut off", {head + "Content-Length: 1000\r\n\r\n0123456789"}, false,
+       "The download was cut off after 10 of 1000 bytes"},
+      {"a server that trickles", {head + "\r\nx", 100}, false, "The download did not end within 2 seconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.reply = c.reply;
+    Transfer transfer;
+    transfer.timeout_seconds = 1;  // each byte of the trickle comes well within it
+    transfer.limit_seconds = 2;
+    std::optional<TransferResult> result;
+    transfer.OpenURL(server.url("/page"), [&](TransferResult r) { result = std::move(r); });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }, 20000));
+    EXPECT_EQ(result->ok, c.ok) << result->reason;
+    EXPECT_EQ(c.ok ? result->bytes : result->reason, c.bytes_or_reason);
+  }
 }
 
 }  // namespace
