@@ -222,7 +222,10 @@ TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
   TestApp t([&t] { return std::make_unique<WebKitControl>(&t.boxes); });
   t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/")));
   frmBrowser& b = t.app.windows.get<frmBrowser>();
-  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Home Page"; }));
+  // The caption follows the title, which may come before the load has ended.
+  ASSERT_TRUE(PumpUntil([&] {
+    return b.get_title() == std::string(CaptionBanner) + "Home Page" && !b.brwWebBrowser->Busy();
+  }));
 
   b.brwWebBrowser->Navigate("mailto:someone@example.com?subject=Tarnwick");
   ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 5000));
