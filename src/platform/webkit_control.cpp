@@ -1,6 +1,7 @@
 #include "platform/webkit_control.h"
 
 #include "platform/address.h"
+#include "platform/certificate_problem.h"
 #include "platform/engine_data.h"
 #include "platform/glib_ptr.h"
 #include "platform/startup_trace.h"
@@ -50,6 +51,10 @@ void Decide(WebKitPermissionRequest* request, bool allowed) {
   else webkit_permission_request_deny(request);
 }
 
+// The address of the error page's button that goes on to a site despite its
+// certificate; a random token after it names the one failure it answers.
+constexpr std::string_view kContinueScheme = "tarnwick-continue:";
+
 bool IsMailRequest(WebKitPolicyDecision* decision, std::string& uri) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -77,6 +82,11 @@ struct WebKitSignals {
   static void crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
     WebKitControl::OnCrashed(static_cast<WebKitControl*>(self));
   }
+  static gboolean tls_failed(WebKitWebView*, const gchar* uri, GTlsCertificate* certificate,
+                             GTlsCertificateFlags errors, gpointer self) {
+    WebKitControl::OnCertificateFailed(static_cast<WebKitControl*>(self), uri, certificate, errors);
+    return TRUE;
+  }
   static gboolean permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self) {
     WebKitControl::OnPermissionRequest(static_cast<WebKitControl*>(self), request);
     return TRUE;
@@ -88,6 +98,11 @@ struct WebKitSignals {
     if (IsMailRequest(decision, uri)) {
       webkit_policy_decision_ignore(decision);
       static_cast<WebKitControl*>(self)->OpenMail(uri);
+      return TRUE;
+    }
+    if (uri.rfind(kContinueScheme, 0) == 0) {
+      webkit_policy_decision_ignore(decision);
+      static_cast<WebKitControl*>(self)->ContinueDespiteCertificate(uri);
       return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -132,6 +147,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WebKitSignals::crashed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(WebKitSignals::decide_policy), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(WebKitSignals::permission), this);
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(WebKitSignals::tls_failed), this);
   if (StartupTraceOn()) {
     static bool painted = false;
     g_signal_connect(view_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
@@ -356,11 +372,47 @@ void WebKitControl::AskPermissions() {
   }
 }
 
+void WebKitControl::OnCertificateFailed(WebKitControl* self, const char* uri, GTlsCertificate* certificate,
+                                        unsigned errors) {
+  const std::string address = Str(uri);
+  GUriPtr parsed(g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr));
+  const std::string host = parsed ? Str(g_uri_get_host(parsed.get())) : std::string();
+  GCharPtr token(g_uuid_string_random());
+  g_object_ref(certificate);
+  self->certificate_exception_ = {GObjectPtr<GTlsCertificate>(certificate), host, address,
+                                  std::string(kContinueScheme) + token.get()};
+  std::string problems;
+  for (const std::string& problem : CertificateProblems(static_cast<GTlsCertificateFlags>(errors), host))
+    problems += "<li>" + Escape(problem) + "</li>";
+  self->ShowOwnPage("Certificate not trusted",
+                    "<h1>The certificate of " + Escape(host) + " is not trusted</h1>"
+                    "<p class=\"address\">" + Escape(address) + "</p>"
+                    "<p>The site sent a certificate that fails:</p><ul>" + problems + "</ul>"
+                    "<p>Someone may be posing as " + Escape(host) + " to read or change what you send "
+                    "and receive. Go on only if you know why its certificate fails.</p>"
+                    "<p><a class=\"button\" href=\"" + Escape(self->certificate_exception_.continue_address) +
+                        "\">Continue to " + Escape(host) + " anyway</a></p>"
+                    "<p>Tarnwick then trusts this certificate for " + Escape(host) +
+                        " until it is closed.</p>",
+                    address);
+}
+
+void WebKitControl::ContinueDespiteCertificate(const std::string& continue_address) {
+  // Only the button of the error page shown, for the failure it names.
+  if (!certificate_exception_.certificate || continue_address != certificate_exception_.continue_address) return;
+  CertificateException exception = std::move(certificate_exception_);
+  certificate_exception_ = {};
+  webkit_web_context_allow_tls_certificate_for_host(Context(), exception.certificate.get(), exception.host.c_str());
+  LoadUri(exception.address);
+}
+
 void WebKitControl::ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri) {
   const std::string html =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + Escape(title) +
       "</title><style>body{font-family:sans-serif;margin:3em;color:#333}"
-      "h1{font-size:1.4em}.address{font-family:monospace;word-break:break-all}</style></head><body>" +
+      "h1{font-size:1.4em}.address{font-family:monospace;word-break:break-all}"
+      ".button{display:inline-block;padding:.4em 1em;border:1px solid #888;border-radius:4px;"
+      "background:#eee;color:#333;text-decoration:none}</style></head><body>" +
       body_html + "</body></html>";
   webkit_web_view_load_alternate_html(view_, html.c_str(), uri.empty() ? "about:blank" : uri.c_str(), nullptr);
 }

@@ -12,6 +12,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
+typedef struct _GTlsCertificate GTlsCertificate;
 
 namespace tarnwick {
 
@@ -47,6 +48,9 @@ namespace tarnwick {
 // Yes); the answer holds for that site and that request until the program
 // ends. Other requests, and every request when there are no boxes to ask
 // with, are refused.
+// A page whose certificate fails shows a page of our own naming the host and
+// each failure, with a button that goes on to that host, trusting that
+// certificate for it until the program ends (nothing is stored).
 class WebKitControl : public WebControl {
  public:
   // `boxes`, when given, tells the user when no mail program opens a mailto:
@@ -93,6 +97,9 @@ class WebKitControl : public WebControl {
   static bool OnLoadFailed(WebKitControl* self, const char* uri, const GError* error);
   static void OnMouseTarget(WebKitControl* self, const char* link);
   static void OnCrashed(WebKitControl* self);
+  static void OnCertificateFailed(WebKitControl* self, const char* uri, GTlsCertificate* certificate,
+                                  unsigned errors);
+  void ContinueDespiteCertificate(const std::string& continue_address);
   static void OnPermissionRequest(WebKitControl* self, WebKitPermissionRequest* request);
   void AskPermissions();
   void RaiseNavigateComplete();
@@ -114,6 +121,15 @@ class WebKitControl : public WebControl {
   void LoadRequested() { load_started_ = false; stop_pending_ = false; }
   sigc::connection late_title_;
   sigc::connection crash_page_;
+
+  // The failure the certificate error page shown offers to go past.
+  struct CertificateException {
+    GObjectPtr<GTlsCertificate> certificate;
+    std::string host;
+    std::string address;           // the page that failed
+    std::string continue_address;  // the error page's button
+  };
+  CertificateException certificate_exception_;
 
   // Permission requests waiting for the user's answer, asked one at a time.
   struct PendingPermission {

@@ -5,8 +5,11 @@
 #include "support/local_server.h"
 
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick::test {
 namespace {
@@ -19,6 +22,23 @@ struct SiteRequests : ::testing::Test {
     return PumpUntil([&] {
       return b->brwWebBrowser->LocationURL() == address && b->brwWebBrowser->LocationName() == title;
     });
+  }
+
+  // Runs `script` in the page shown; its result as text.
+  std::string RunScript(const std::string& script) {
+    std::optional<std::string> result;
+    webkit_web_view_evaluate_javascript(
+        static_cast<WebKitControl&>(*b->brwWebBrowser).view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* done, gpointer out) {
+          GError* error = nullptr;
+          GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), done, &error));
+          g_clear_error(&error);
+          GCharPtr text(value ? jsc_value_to_string(value.get()) : nullptr);
+          *static_cast<std::optional<std::string>*>(out) = text ? text.get() : "";
+        },
+        &result);
+    EXPECT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    return result.value_or("");
   }
 
   LocalServer server;
@@ -61,6 +81,63 @@ TEST_F(SiteRequests, PermissionsAreAskedOncePerSiteAndThePageLearnsTheAnswer) {
     EXPECT_NE(box.text.find("The site " + c.site->url("") + " asks to know your location."), std::string::npos)
         << box.text;
     EXPECT_EQ(box.buttons, MsgButtons::YesNoDefaultNo);
+  }
+}
+
+// A self-signed certificate for `alt_names` (as openssl writes them) and its
+// key, made in `dir` by openssl.
+GObjectPtr<GTlsCertificate> SelfSigned(const TempAppDir& dir, const std::string& alt_names) {
+  const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem"), san = "subjectAltName=" + alt_names;
+  const char* argv[] = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-days", "2", "-subj", "/CN=Tarnwick test", "-addext", san.c_str(),
+                        "-keyout", key.c_str(), "-out", cert.c_str(), nullptr};
+  int status = 0;
+  GError* error = nullptr;
+  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+               nullptr, nullptr, nullptr, nullptr, &status, &error);
+  EXPECT_TRUE(!error && g_spawn_check_wait_status(status, nullptr)) << (error ? error->message : "openssl failed");
+  g_clear_error(&error);
+  GObjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error));
+  EXPECT_TRUE(certificate) << (error ? error->message : "");
+  g_clear_error(&error);
+  return certificate;
+}
+
+TEST_F(SiteRequests, AFailingCertificateShowsOurPageAndItsButtonGoesOnForThisRun) {
+  struct Case {
+    std::string alt_names;                // what the certificate is for
+    std::vector<std::string> problems;    // what the page says of it
+  };
+  const Case cases[] = {
+      {"IP:127.0.0.1", {"not issued by an authority this computer trusts: it may be self-signed"}},
+      {"DNS:example.test", {"self-signed", "It belongs to another site, not to 127.0.0.1."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alt_names);
+    TempAppDir keys(false, "tarnwick-tls-");
+    GObjectPtr<GTlsCertificate> certificate = SelfSigned(keys, c.alt_names);
+    ASSERT_TRUE(certificate);
+    LocalServer secure(certificate.get());
+    secure.route("/secret", {200, LocalServer::Page("Secret Page", "secret")});
+
+    b->brwWebBrowser->Navigate(secure.url("/secret"));
+    ASSERT_TRUE(PumpUntil([&] { return b->brwWebBrowser->LocationName() == "Certificate not trusted"; }))
+        << b->brwWebBrowser->LocationName();
+    const std::string text = RunScript("document.body.innerText");
+    EXPECT_NE(text.find("The certificate of 127.0.0.1 is not trusted"), std::string::npos) << text;
+    for (const std::string& problem : c.problems) EXPECT_NE(text.find(problem), std::string::npos) << text;
+    EXPECT_EQ(b->brwWebBrowser->LocationURL(), secure.url("/secret"));
+    EXPECT_TRUE(secure.requests.empty()) << "nothing was sent over the failing connection";
+
+    RunScript("document.querySelector('a.button').click(); 'clicked'");
+    EXPECT_TRUE(PumpUntil([&] { return b->brwWebBrowser->LocationName() == "Secret Page"; }))
+        << b->brwWebBrowser->LocationName();
+    EXPECT_EQ(secure.requests, std::vector<std::string>{"GET " + secure.url("/secret")});
+    // Trusted from now on: the next page of the host opens at once.
+    EXPECT_TRUE(Shows(secure.url("/secret?again"), "Secret Page"));
+    b->brwWebBrowser->Navigate("about:blank");
+    ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
   }
 }
 

@@ -6,10 +6,12 @@
 
 namespace tarnwick::test {
 
-LocalServer::LocalServer() {
-  server_ = soup_server_new("server-header", "TarnwickTest", nullptr);
+LocalServer::LocalServer(GTlsCertificate* certificate) : https_(certificate != nullptr) {
+  server_ = soup_server_new("server-header", "TarnwickTest", "tls-certificate", certificate, nullptr);
   GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  const auto options = static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_IPV4_ONLY |
+                                                            (https_ ? SOUP_SERVER_LISTEN_HTTPS : 0));
+  if (!soup_server_listen_local(server_, 0, options, &error)) {
     std::string why = error ? error->message : "listen failed";
     g_clear_error(&error);
     throw std::runtime_error(why);
@@ -29,7 +31,7 @@ LocalServer::~LocalServer() {
 void LocalServer::route(const std::string& path, Response response) { routes_[path] = std::move(response); }
 
 std::string LocalServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 std::string LocalServer::Page(const std::string& title, const std::string& body) {

@@ -7,6 +7,7 @@
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
 typedef struct _GHashTable GHashTable;
+typedef struct _GTlsCertificate GTlsCertificate;
 
 namespace tarnwick::test {
 
@@ -27,7 +28,8 @@ class LocalServer {
   };
   using Handler = std::function<Response(const std::string& path)>;
 
-  LocalServer();
+  // With a certificate, the server speaks HTTPS with it.
+  explicit LocalServer(GTlsCertificate* certificate = nullptr);
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
@@ -37,7 +39,7 @@ class LocalServer {
   void fallback(Handler handler) { fallback_ = std::move(handler); }
 
   unsigned port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by the path.
+  // "http://127.0.0.1:<port>" (https:// with a certificate) followed by the path.
   std::string url(const std::string& path = "/") const;
 
   // Every request as "<method> <whole address>", in order of arrival.
@@ -55,6 +57,7 @@ class LocalServer {
 
   SoupServer* server_ = nullptr;
   unsigned port_ = 0;
+  bool https_ = false;
   std::map<std::string, Response> routes_;
   Handler fallback_;
   std::vector<unsigned> timeouts_;
