@@ -115,6 +115,17 @@ struct WebKitSignals {
     }
     return FALSE;
   }
+  // A page's window.open(): the engine asks for a new view. None is made;
+  // after a user's click a web address opens in this view, as a link meant
+  // for a new window does. A pop-up the user did not ask for stays blocked.
+  static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
+    const std::string uri = Str(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    auto* control = static_cast<WebKitControl*>(self);
+    if (IsMailAddress(uri)) control->OpenMail(uri);
+    else if (IsWebAddress(uri)) control->OpenLater(uri);
+    return nullptr;
+  }
 };
 
 WebKitWebContext* WebKitControl::Context() {
@@ -146,6 +157,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(WebKitSignals::mouse_target), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(WebKitSignals::crashed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(WebKitSignals::decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(WebKitSignals::create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(WebKitSignals::permission), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(WebKitSignals::tls_failed), this);
   if (StartupTraceOn()) {
@@ -161,6 +173,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
 WebKitControl::~WebKitControl() {
   late_title_.disconnect();
   crash_page_.disconnect();
+  open_later_.disconnect();
   ask_permissions_.disconnect();
   for (PendingPermission& waiting : permissions_waiting_) webkit_permission_request_deny(waiting.request.get());
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -181,6 +194,14 @@ void WebKitControl::Navigate(const std::string& address) {
   }
   if (IsScriptAddress(uri)) return;
   LoadUri(uri);
+}
+
+void WebKitControl::OpenLater(const std::string& uri) {
+  open_later_.disconnect();
+  open_later_ = Glib::signal_idle().connect([this, uri] {
+    LoadUri(uri);
+    return false;
+  });
 }
 
 void WebKitControl::LoadUri(const std::string& uri) {

@@ -40,7 +40,8 @@ namespace tarnwick {
 // A javascript: address is not opened: text from the address box, the
 // favorites file or a link meant for a new window never runs as code in the
 // page shown (the engine would also stay "loading" for good). A link meant
-// for a new window opens in this one, web addresses only.
+// for a new window opens in this one, web addresses only; so does a page's
+// window.open() that follows a user's click (other pop-ups stay blocked).
 // A mailto: address, typed or clicked, goes to the desktop's mail program and
 // the page stays. The web process runs sandboxed.
 // A page asking for the location, notifications, the camera or the
@@ -104,6 +105,9 @@ class WebKitControl : public WebControl {
   void AskPermissions();
   void RaiseNavigateComplete();
   void LoadUri(const std::string& uri);
+  // Loads `uri` on the next turn of the main loop, outside the engine's own
+  // signal handling.
+  void OpenLater(const std::string& uri);
   // Our page saying that the text typed is no address.
   void ShowInvalidAddress(const std::string& text);
   void ShowOwnPage(const std::string& title, const std::string& body_html, const std::string& uri);
@@ -121,6 +125,7 @@ class WebKitControl : public WebControl {
   void LoadRequested() { load_started_ = false; stop_pending_ = false; }
   sigc::connection late_title_;
   sigc::connection crash_page_;
+  sigc::connection open_later_;
 
   // The failure the certificate error page shown offers to go past.
   struct CertificateException {

@@ -208,6 +208,38 @@ TEST_F(EngineFixture, AFrameOfAnotherSiteCannotOpenAScriptAsTheTopPage) {
   ASSERT_TRUE(WaitForCaption("Page B"));
 }
 
+TEST_F(EngineFixture, WindowOpenAfterAClickOpensHereAndOtherPopUpsStayBlocked) {
+  // The page tries a pop-up as it loads, then opens another page when the
+  // button that covers it is clicked.
+  server.route("/popup", {200, LocalServer::Page("Pop-up")});
+  server.route("/opener", {200, LocalServer::Page("Opener",
+      "<button style=\"position:fixed;left:0;top:0;width:100%;height:100%\" onclick=\"window.open('" +
+      server.url("/b") + "')\">open</button><script>window.open('" + server.url("/popup") + "')</script>")});
+  Enter(server.url("/opener"));
+  ASSERT_TRUE(WaitForCaption("Opener"));
+  ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
+
+  // A click of the user's, as the toolkit delivers it to the page.
+  GtkWidget* view = GTK_WIDGET(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(view); }));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+    event->button.send_event = TRUE;
+    event->button.button = 1;
+    event->button.x = 40;
+    event->button.y = 40;
+    event->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+  }
+  ASSERT_TRUE(WaitForCaption("Page B"));
+  EXPECT_EQ(Address(), server.url("/b"));
+  EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/popup")), 0)
+      << "the pop-up without a click was blocked";
+}
+
 TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
   LocalServer server;
   server.route("/", {200, LocalServer::Page("Home Page")});
