@@ -7,8 +7,8 @@ namespace tarnwick {
 
 // Where the engine keeps what it stores for sites: the folder Engine/ of the
 // application folder. Data/ holds cookies (an SQLite store, kept across
-// runs), local storage, IndexedDB, the HSTS list and the rest of the site
-// data; Cache/ holds the page cache. Nothing goes to the home folder.
+// runs), local storage, IndexedDB and the rest of the site data; Cache/
+// holds the page cache and the HSTS list. Nothing goes to the home folder.
 struct EngineFolders {
   std::string data;     // AppPath("Engine/Data")
   std::string cache;    // AppPath("Engine/Cache")
