@@ -14,7 +14,7 @@
 #include "support/local_server.h"
 
 #include <glib.h>
-#include <gtkmm/main.h>
+#include <gtkmm/application.h>
 #include <gtkmm/textview.h>
 
 #include <algorithm>
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   close(fds[0]);
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/large.html";
 
-  Gtk::Main kit(argc, argv);
+  const auto toolkit = Gtk::Application::create("org.tarnwick.Tarnwick.Bench", Gio::APPLICATION_NON_UNIQUE);
   std::printf("source viewer, %zu bytes in lines of %zu bytes from %s, %d runs\n", page.size(), line_bytes,
               address.c_str(), runs);
 

@@ -5,7 +5,8 @@
 //
 // With TARNWICK_STARTUP_TRACE set it writes the same stage lines as Tarnwick
 // ("tarnwick-stage NAME MICROSECONDS", monotonic clock) to standard error.
-#include <gtkmm.h>
+#include <gtkmm/application.h>
+#include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string uri = argv[1];
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-  int no_args = 1;
-  Gtk::Main kit(no_args, argv);
+  // The toolkit started as Tarnwick starts it.
+  const auto application = Gtk::Application::create("org.tarnwick.BareWebView", Gio::APPLICATION_NON_UNIQUE);
   Stage("gtk-init");
   Gtk::Window window;
   window.set_default_size(1024, 700);
@@ -47,6 +48,6 @@ int main(int argc, char** argv) {
   Stage("shown");
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
   Stage("navigate-returned");
-  Gtk::Main::run(window);
+  application->run(window);
   return 0;
 }

@@ -1,4 +1,4 @@
-// Tarnwick: starts the main window and runs until it is closed.
+// Tarnwick: starts the main window and runs until the program ends itself.
 #include "app/app.h"
 #include "browser/frm_browser.h"
 #include "platform/gtk_message_boxes.h"
@@ -6,18 +6,28 @@
 #include "platform/webkit_control.h"
 
 #include <gtkmm/application.h>
-#include <gtkmm/main.h>
+
+#include <optional>
 
 int main() {
   tarnwick::StartupStage("main");
-  // The program reads no command-line arguments.
-  Gtk::Main kit;
+  // Every start is a program of its own, as it always was: no start hands
+  // its work to one already running. The program reads no command-line
+  // arguments.
+  const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
   tarnwick::StartupStage("gtk-init");
   tarnwick::GtkMessageBoxes boxes;
-  tarnwick::App app(
-      boxes, [&boxes] { return std::make_unique<tarnwick::WebKitControl>(&boxes); }, [] { Gtk::Main::quit(); });
-  app.windows.get<tarnwick::frmBrowser>().Show();
-  Gtk::Main::run();
-  app.windows.clear();
-  return 0;
+  std::optional<tarnwick::App> app;
+  application->signal_activate().connect([&] {
+    // The program ends when it says so (closing the main window), not when
+    // its last window is gone.
+    application->hold();
+    app.emplace(
+        boxes, [&boxes] { return std::make_unique<tarnwick::WebKitControl>(&boxes); },
+        [&application] { application->quit(); });
+    app->windows.get<tarnwick::frmBrowser>().Show();
+  });
+  const int status = application->run();
+  if (app) app->windows.clear();
+  return status;
 }

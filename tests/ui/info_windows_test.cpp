@@ -14,7 +14,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gdkmm/monitor.h>
-#include <gtkmm/main.h>
 
 #include <cstdlib>
 #include <filesystem>
