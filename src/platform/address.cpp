@@ -9,10 +9,15 @@
 namespace tarnwick {
 namespace {
 
+// Spaces and control characters (up to U+0020) around typed text are no
+// part of the address, as in every browser: a home page or a favorite
+// ending in a form feed opens the same page as one without it.
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
 std::string_view Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 // The scheme of "scheme:..." in lower case, or empty when the text has none.

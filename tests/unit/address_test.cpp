@@ -8,12 +8,14 @@ namespace {
 
 TEST(AddressFromText, OpensTypedTextAsDesktopBrowsersDo) {
   const std::string home = g_get_home_dir();
-  struct Case { const char* typed; std::string address; };
+  struct Case { std::string typed; std::string address; };
   const Case cases[] = {
       {"", "about:blank"},
       {"   ", "about:blank"},
       {"example.com", "http://example.com/"},
       {"  example.com  ", "http://example.com/"},
+      {std::string("\f\v\0example.com\t\x1f\0", 17), "http://example.com/"},
+      {std::string("HTTPS://a.example/\0\f", 20), "HTTPS://a.example/"},
       {"example.com/a?b=c#d", "http://example.com/a?b=c#d"},
       {"localhost:8765/x", "http://localhost:8765/x"},
       {"127.0.0.1:8080", "http://127.0.0.1:8080/"},
