@@ -49,16 +49,19 @@ frmBrowser::frmBrowser(App& app)
   layout.pack_start(tbToolBar, Gtk::PACK_SHRINK);
   layout.pack_start(picAddress, Gtk::PACK_SHRINK);
   layout.pack_start(pageArea, Gtk::PACK_EXPAND_WIDGET);
+  layout.pack_start(findBar, Gtk::PACK_SHRINK);
   layout.pack_start(Frame1, Gtk::PACK_SHRINK);
   add(layout);
   layout.show_all();
   // The page comes first in the tab order, then the address box.
-  layout.set_focus_chain({&pageArea, &picAddress, &tbToolBar, &menuBar});
+  layout.set_focus_chain({&pageArea, &findBar, &picAddress, &tbToolBar, &menuBar});
 
   FrameFavorites.cmdFavsClose.signal_clicked().connect([this] { cmdFavsClose_Click(); });
   FrameFavorites.List1.Click.connect([this] { List1_Click(); });
   FrameFavorites.List1.DblClick.connect([this] { List1_DblClick(); });
   FrameFavorites.List2.DblClick.connect([this] { List2_DblClick(); });
+  findBar.Search.connect([this](const std::string& text, FindBar::Step step) { findBar_Search(text, step); });
+  findBar.Closed.connect([this] { findBar_Closed(); });
 
   ConnectWebControl();
   app.set_page(brwWebBrowser.get());
@@ -101,6 +104,24 @@ void frmBrowser::BuildMenus() {
       if (event) gdk_event_free(event);
       if (from_keyboard && !menu->get_selected_item()) menu->select_first(false);
     });
+  BuildPageMenu();
+}
+
+void frmBrowser::BuildPageMenu() {
+  // Commands every desktop browser has, with their usual keys, in a menu of
+  // their own after the others.
+  add_accel_group(accels_);
+  pageMenu_.set_accel_group(accels_);
+  const auto item = [this](Gtk::MenuItem& entry, void (frmBrowser::*handler)(), guint key, Gdk::ModifierType mods) {
+    pageMenu_.append(entry);
+    entry.signal_activate().connect(sigc::mem_fun(*this, handler));
+    entry.add_accelerator("activate", accels_, key, mods, Gtk::ACCEL_VISIBLE);
+  };
+  item(mnuFind, &frmBrowser::mnuFind_Click, GDK_KEY_f, Gdk::CONTROL_MASK);
+  item(mnuFindNext, &frmBrowser::mnuFindNext_Click, GDK_KEY_F3, Gdk::ModifierType(0));
+  item(mnuFindPrevious, &frmBrowser::mnuFindPrevious_Click, GDK_KEY_F3, Gdk::SHIFT_MASK);
+  mnuPage.set_submenu(pageMenu_);
+  menuBar.append(mnuPage);
 }
 
 void frmBrowser::BuildToolbar() {
@@ -189,6 +210,7 @@ void frmBrowser::ConnectWebControl() {
   brwWebBrowser->DownloadBegin.connect([this] { brwWebBrowser_DownloadBegin(); });
   brwWebBrowser->DownloadComplete.connect([this] { brwWebBrowser_DownloadComplete(); });
   brwWebBrowser->NavigateComplete2.connect([this](const std::string& a) { brwWebBrowser_NavigateComplete2(a); });
+  brwWebBrowser->FindResult.connect([this](unsigned matches) { brwWebBrowser_FindResult(matches); });
 }
 
 void frmBrowser::Load() {
@@ -278,6 +300,8 @@ bool frmBrowser::SourceDownloading() {
 }
 
 bool frmBrowser::on_key_press_event(GdkEventKey* e) {
+  // Enter and Esc in the find bar are the bar's, even while a page loads.
+  if (findBar.HasFocus() && findBar.OnKey(e)) return true;
   const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
   const bool ctrl = mods == GDK_CONTROL_MASK, alt = mods == GDK_MOD1_MASK, none = mods == 0;
   const guint key = gdk_keyval_to_lower(e->keyval);
@@ -332,6 +356,41 @@ void frmBrowser::mnuCredits_Click() { app.windows.show<frmCredits>(); }
 void frmBrowser::mnuTarnwickInfo_Click() { app.windows.show<frmAbout>(); }
 void frmBrowser::mnuHelp_Click() { ShowHelp(app.boxes); }
 void frmBrowser::mnuClose_Click() { Shutdown(); }
+
+// ---- Find in the page ----
+
+void frmBrowser::mnuFind_Click() { findBar.Open(); }
+void frmBrowser::mnuFindNext_Click() { findBar.Again(false); }
+void frmBrowser::mnuFindPrevious_Click() { findBar.Again(true); }
+
+void frmBrowser::findBar_Search(const std::string& text, FindBar::Step step) {
+  if (text.empty()) {
+    brwWebBrowser->FindEnd();
+    findBar.ShowResult("");
+    return;
+  }
+  if (step == FindBar::Step::New) {
+    findNew_ = true;
+  } else if (step == FindBar::Step::Next) {
+    findAt_.Next();
+  } else {
+    findAt_.Previous();
+  }
+  brwWebBrowser->Find(text, step != FindBar::Step::New, step == FindBar::Step::Previous);
+}
+
+void frmBrowser::brwWebBrowser_FindResult(unsigned matches) {
+  if (findBar.Text().empty()) return;  // a late answer for a text since cleared
+  if (findNew_) findAt_.Reset(matches);
+  else findAt_.SetTotal(matches);
+  findNew_ = false;
+  findBar.ShowResult(findAt_.Text());
+}
+
+void frmBrowser::findBar_Closed() {
+  brwWebBrowser->FindEnd();
+  brwWebBrowser->widget().grab_focus();
+}
 
 // ---- Favorites menu and panel ----
 

@@ -1,10 +1,13 @@
 #pragma once
 #include "app/form.h"
 #include "favorites/favorites_panel.h"
+#include "platform/find_bar.h"
+#include "platform/find_text.h"
 #include "platform/progress_bar.h"
 #include "platform/timer.h"
 #include "platform/web_control.h"
 
+#include <gtkmm/accelgroup.h>
 #include <gtkmm/box.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/grid.h>
@@ -68,6 +71,14 @@ class frmBrowser : public Form {
   void mnuClose_Click();
   void Shutdown();
 
+  // The Page menu: find in the page.
+  void mnuFind_Click();
+  void mnuFindNext_Click();
+  void mnuFindPrevious_Click();
+  void findBar_Search(const std::string& text, FindBar::Step step);
+  void brwWebBrowser_FindResult(unsigned matches);
+  void findBar_Closed();
+
   // The home page: the text of the home page dialog's txtHomePageAddy,
   // creating the dialog hidden (which reads the stored page) when absent.
   std::string HomePageAddress();
@@ -92,6 +103,8 @@ class frmBrowser : public Form {
       mnuSetHomePage{"Set _Home Page", true}, mnuSource{"_View Source", true};
   Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
       mnuTarnwickInfo{"_Tarnwick Info", true};
+  Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
+      mnuFindPrevious{"Find _Previous", true};
   Gtk::Toolbar tbToolBar;
   Gtk::Grid picAddress;
   Gtk::Label lblAddress;
@@ -100,6 +113,7 @@ class frmBrowser : public Form {
   TwipsRect cboAddressRect{45, 300, 11835, 315};
   Gtk::Box pageArea{Gtk::ORIENTATION_HORIZONTAL};
   FavoritesPanel FrameFavorites;
+  FindBar findBar;  // over the status strip while open
   Gtk::Box Frame1{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Label lbBrowserCaption;
   ProgressBar ProgressBar1;
@@ -110,6 +124,7 @@ class frmBrowser : public Form {
 
  private:
   void BuildMenus();
+  void BuildPageMenu();
   void BuildToolbar();
   void BuildAddressStrip();
   void BuildStatusStrip();
@@ -120,7 +135,10 @@ class frmBrowser : public Form {
   bool SourceDownloading();
 
   Gtk::Box addressHolder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
-  Gtk::Menu fileMenu_, favoritesMenu_, optionsMenu_, aboutMenu_;
+  Gtk::Menu fileMenu_, favoritesMenu_, optionsMenu_, aboutMenu_, pageMenu_;
+  Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
+  FindPosition findAt_;     // which match of how many the find bar shows
+  bool findNew_ = false;    // the next FindResult is a new text's count
   bool SkipAddressNavigate = false;
   bool shutting_down_ = false;
 };

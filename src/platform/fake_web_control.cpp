@@ -18,6 +18,11 @@ bool FakeWebControl::GoForward() { Record("GoForward"); return can_go_forward; }
 void FakeWebControl::Refresh() { Record("Refresh"); }
 void FakeWebControl::Stop() { Record("Stop"); }
 
+void FakeWebControl::Find(const std::string& text, bool again, bool backwards) {
+  Record((again ? (backwards ? "FindPrevious:" : "FindNext:") : "Find:") + text);
+  FindResult.emit(matches ? matches(text) : 0);
+}
+
 std::vector<std::string> FakeWebControl::navigations() const {
   std::vector<std::string> out;
   const std::string prefix = "Navigate:";

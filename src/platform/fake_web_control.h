@@ -25,10 +25,13 @@ class FakeWebControl : public WebControl {
   bool Busy() const override { return busy; }
   void SetWidth(float twips) override { width = twips; }
   float Width() const override { return width; }
+  void Find(const std::string& text, bool again, bool backwards) override;
+  void FindEnd() override { Record("FindEnd"); }
   Gtk::Widget& widget() override { return view_; }
 
   // Every call in order: "Navigate:<address>", "GoBack", "GoForward",
-  // "Refresh", "Stop".
+  // "Refresh", "Stop", "Find:<text>", "FindNext:<text>",
+  // "FindPrevious:<text>", "FindEnd".
   std::vector<std::string> calls;
   // Runs at each call, once it is recorded (to see the state at that moment).
   std::function<void(const std::string& call)> on_call;
@@ -41,6 +44,8 @@ class FakeWebControl : public WebControl {
   float width = 11880.0f;
   bool can_go_back = false;
   bool can_go_forward = false;
+  // The matches Find reports at once for each text (none for a text not listed).
+  std::function<unsigned(const std::string& text)> matches;
 
  private:
   void Record(std::string call);

@@ -35,6 +35,14 @@ class WebControl {
   virtual void SetWidth(float twips) = 0;
   virtual float Width() const = 0;
 
+  // Find in page: highlights every match of `text` (case ignored, the
+  // search wrapping round the page) and selects the first one, or with
+  // `again` the next match after the one selected (the one before when
+  // `backwards`). FindResult follows with the number of matches, 0 when
+  // there is none. FindEnd takes the highlights away.
+  virtual void Find(const std::string& text, bool again, bool backwards) = 0;
+  virtual void FindEnd() = 0;
+
   // The widget that shows the page.
   virtual Gtk::Widget& widget() = 0;
 
@@ -45,6 +53,7 @@ class WebControl {
   // The address argument is the page that navigated; handlers read
   // LocationURL and LocationName instead.
   sigc::signal<void(const std::string& address)> NavigateComplete2;
+  sigc::signal<void(unsigned matches)> FindResult;
 };
 
 }  // namespace tarnwick

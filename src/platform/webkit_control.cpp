@@ -168,6 +168,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
       return FALSE;
     }), nullptr);
   }
+  ConnectFind();
 }
 
 WebKitControl::~WebKitControl() {
@@ -177,6 +178,7 @@ WebKitControl::~WebKitControl() {
   ask_permissions_.disconnect();
   for (PendingPermission& waiting : permissions_waiting_) webkit_permission_request_deny(waiting.request.get());
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
   g_object_unref(view_);

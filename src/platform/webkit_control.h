@@ -36,6 +36,8 @@ namespace tarnwick {
 //   load-failed                     -> a page of our own naming the address and
 //                                      the reason (a cancelled load shows none).
 //   web-process-terminated          -> a page offering to load the page again.
+//   the find controller's counted-matches, found-text and
+//   failed-to-find-text             -> FindResult(matches).
 // Stop before the engine started the load stops it as soon as it starts.
 // A javascript: address is not opened: text from the address box, the
 // favorites file or a link meant for a new window never runs as code in the
@@ -69,6 +71,8 @@ class WebKitControl : public WebControl {
   std::string LocationURL() const override;
   std::string LocationName() const override;
   bool Busy() const override;
+  void Find(const std::string& text, bool again, bool backwards) override;
+  void FindEnd() override;
   void SetWidth(float twips) override { width_ = twips; }
   float Width() const override { return width_; }
   Gtk::Widget& widget() override { return *widget_; }
@@ -104,6 +108,7 @@ class WebKitControl : public WebControl {
   static void OnPermissionRequest(WebKitControl* self, WebKitPermissionRequest* request);
   void AskPermissions();
   void RaiseNavigateComplete();
+  void ConnectFind();
   void LoadUri(const std::string& uri);
   // Loads `uri` on the next turn of the main loop, outside the engine's own
   // signal handling.
@@ -123,6 +128,8 @@ class WebKitControl : public WebControl {
   bool load_started_ = true;
   bool stop_pending_ = false;
   void LoadRequested() { load_started_ = false; stop_pending_ = false; }
+  std::string find_text_;      // the text the engine's find controller holds
+  unsigned find_matches_ = 0;  // its matches, as the engine counted them
   sigc::connection late_title_;
   sigc::connection crash_page_;
   sigc::connection open_later_;

@@ -82,7 +82,15 @@ frmSource::frmSource(App& app) : Form(app) {
 
   const SourceArea design = SourceTextArea(kSourceWindowWidth, kSourceWindowHeight);
   RichTextBox1.set_size_request(TwipsToPixels(design.Width), TwipsToPixels(design.Height));
-  client.put(RichTextBox1, 0, 0);
+  textArea_.add(RichTextBox1);
+  // Across the text's foot: the window is small, so the text box takes what
+  // the buttons leave.
+  findBar.set_valign(Gtk::ALIGN_END);
+  findBar.entry().set_width_chars(4);
+  findBar.entry().set_hexpand(true);
+  findBar.get_style_context()->add_class("background");  // not see-through over the text
+  textArea_.add_overlay(findBar);
+  client.put(textArea_, 0, 0);
   client.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   add(client);
   client.show_all();
@@ -103,6 +111,18 @@ frmSource::frmSource(App& app) : Form(app) {
   item(mnuClose, &frmSource::mnuClose_Click, 0);
   mnuFile.show_all();
   mnuFile.attach_to_widget(*this);
+
+  // Find in the text: Ctrl+F, F3 and Shift+F3, as in the main window.
+  signal_key_press_event().connect([this](GdkEventKey* e) {
+    const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
+    if (mods == GDK_CONTROL_MASK && gdk_keyval_to_lower(e->keyval) == GDK_KEY_f) findBar.Open();
+    else if (e->keyval == GDK_KEY_F3 && (mods == 0 || mods == GDK_SHIFT_MASK)) findBar.Again(mods != 0);
+    else return false;
+    return true;
+  }, false);
+  findBar.Search.connect(sigc::mem_fun(*this, &frmSource::FindInText));
+  findBar.Closed.connect([this] { RichTextBox1.view.grab_focus(); });
+  RichTextBox1.view.get_buffer()->signal_changed().connect([this] { findText_.reset(); });
 
   Gtk::TextView& view = RichTextBox1.view;
   view.signal_button_press_event().connect(
@@ -248,6 +268,35 @@ void frmSource::mnuPaste_Click() {
 }
 
 void frmSource::PasteText(const Glib::ustring& text) { RichTextBox1.SetSelText(text); }
+
+void frmSource::FindInText(const std::string& text, FindBar::Step step) {
+  if (text.empty()) {
+    findBar.ShowResult("");
+    return;
+  }
+  if (step == FindBar::Step::New || !findText_) {
+    if (!findText_) findText_.emplace(RichTextBox1.Text());
+    matches_ = findText_->Find(text);
+    matchLength_ = text.size();
+    findAt_.Reset(static_cast<unsigned>(matches_.size()));
+  } else if (step == FindBar::Step::Next) {
+    findAt_.Next();
+  } else {
+    findAt_.Previous();
+  }
+  findBar.ShowResult(findAt_.Text());
+  SelectMatch();
+}
+
+void frmSource::SelectMatch() {
+  if (!findAt_.current()) return;
+  const size_t at = matches_[findAt_.current() - 1];
+  auto buffer = RichTextBox1.view.get_buffer();
+  const auto start = buffer->get_iter_at_offset(static_cast<int>(findText_->CharOffset(at)));
+  const auto end = buffer->get_iter_at_offset(static_cast<int>(findText_->CharOffset(at + matchLength_)));
+  buffer->select_range(start, end);
+  RichTextBox1.view.scroll_to(buffer->get_insert(), 0.0, 0.0, 0.3);  // clear of the bar
+}
 
 void frmSource::mnuClose_Click() { app.windows.unload(*this); }
 

@@ -1,16 +1,21 @@
 #pragma once
 #include "app/form.h"
+#include "platform/find_bar.h"
+#include "platform/find_text.h"
 #include "platform/transfer.h"
 
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/textview.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -75,6 +80,7 @@ class frmSource : public Form {
 
   Gtk::Layout client;  // the window's client area; the text area sits at (0, 0)
   RichTextBox RichTextBox1;
+  FindBar findBar;     // over the foot of the text while open (Ctrl+F)
   Transfer Inet1;
   Gtk::Menu mnuFile;
   Gtk::MenuItem mnuCut{"Cut"}, mnuCopy{"Copy"}, mnuPaste{"Paste"}, mnuClose{"Close"};
@@ -88,12 +94,19 @@ class frmSource : public Form {
   void PasteText(const Glib::ustring& text);
   // Downloads the address the main window shows now.
   void StartDownload();
+  void FindInText(const std::string& text, FindBar::Step step);
+  void SelectMatch();
 
   Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
   std::string address_;
   bool text_in_place_ = false;
   bool show_wanted_ = false;
   int client_width_ = 0, client_height_ = 0;  // the latest allocation, pixels
+  Gtk::Overlay textArea_;                 // the text with the find bar over it
+  std::optional<FoldedText> findText_;   // the text as searched; reset when it changes
+  std::vector<size_t> matches_;          // byte offsets of the matches in it
+  size_t matchLength_ = 0;
+  FindPosition findAt_;
 };
 
 }  // namespace tarnwick

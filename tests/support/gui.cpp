@@ -3,6 +3,8 @@
 #include "homepage/shareini.h"
 
 #include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/window.h>
 #include <gtest/gtest.h>
 
 namespace tarnwick::test {

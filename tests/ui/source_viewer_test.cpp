@@ -322,3 +322,52 @@ TEST_F(SourceViewer, CutCopyAndPasteFromMenuAndKeysGoThroughTheClipboard) {
 
 }  // namespace
 }  // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+TEST_F(SourceViewer, FindSelectsEachMatchInTurnAndSaysWhenThereIsNone) {
+  // Bytes above 127 become two-byte characters: the selection must still
+  // land on the match, not beside it.
+  t.web->url = Page("words.html", "\xE9\xE9 Word\r\n\xFC word <b>WORD</b>\n");
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  const auto selected = [&] { return w->RichTextBox1.SelText(); };
+  const auto selection_start = [&] {
+    Gtk::TextIter start, end;
+    w->RichTextBox1.view.get_buffer()->get_selection_bounds(start, end);
+    return start.get_offset();
+  };
+
+  SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(w->findBar.get_visible());
+  w->findBar.entry().set_text("word");
+  EXPECT_EQ(w->findBar.Result(), "1 of 3");
+  EXPECT_EQ(selected(), "Word");
+  EXPECT_EQ(selection_start(), 3);
+
+  struct Step { guint key; GdkModifierType state; const char* result; const char* text; int start; };
+  const Step steps[] = {
+      {GDK_KEY_F3, GdkModifierType(0), "2 of 3", "word", 11},
+      {GDK_KEY_Return, GdkModifierType(0), "3 of 3", "WORD", 19},
+      {GDK_KEY_Return, GdkModifierType(0), "1 of 3", "Word", 3},   // round to the first
+      {GDK_KEY_F3, GDK_SHIFT_MASK, "3 of 3", "WORD", 19},           // and back
+  };
+  for (const Step& s : steps) {
+    SendKey(GTK_WIDGET(w->gobj()), s.key, s.state);
+    EXPECT_EQ(w->findBar.Result(), s.result) << gdk_keyval_name(s.key);
+    EXPECT_EQ(selected(), s.text) << gdk_keyval_name(s.key);
+    EXPECT_EQ(selection_start(), s.start) << gdk_keyval_name(s.key);
+  }
+
+  w->findBar.entry().set_text("words");
+  EXPECT_EQ(w->findBar.Result(), "Not found");
+  EXPECT_EQ(selected(), "WORD") << "the last match found stays selected";
+
+  SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_Escape);
+  EXPECT_FALSE(w->findBar.get_visible());
+  EXPECT_TRUE(w->RichTextBox1.view.is_focus());
+}
+
+}  // namespace
+}  // namespace tarnwick::test

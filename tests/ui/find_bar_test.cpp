@@ -1,0 +1,95 @@
+// The main window's find bar and its keys, on a fake web control.
+#include "browser/frm_browser.h"
+#include "support/gui.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/label.h>
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using test::SendKey;
+using test::TestApp;
+
+struct FindFixture : ::testing::Test {
+  void SetUp() override {
+    t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=http://home.example/\r\n");
+    b = &t.app.windows.get<frmBrowser>();
+    b->show();
+    t.web->matches = [](const std::string& text) { return text == "py" ? 3u : 0u; };
+    // The fake page takes the keyboard as the engine's view does.
+    static_cast<Gtk::Label&>(t.web->widget()).set_selectable(true);
+    t.web->calls.clear();
+  }
+  void Key(guint keyval, GdkModifierType state = GdkModifierType(0)) { SendKey(GTK_WIDGET(b->gobj()), keyval, state); }
+  std::string Result() const { return b->findBar.Result(); }
+  std::string LastCall() const { return t.web->calls.empty() ? "" : t.web->calls.back(); }
+
+  TestApp t;
+  frmBrowser* b = nullptr;
+};
+
+TEST_F(FindFixture, KeysOpenStepRoundAndCloseTheFindBar) {
+  EXPECT_FALSE(b->findBar.get_visible());
+  Key(GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(b->findBar.get_visible());
+  EXPECT_TRUE(b->findBar.entry().is_focus());
+
+  b->findBar.entry().set_text("py");  // as typed
+  EXPECT_EQ(LastCall(), "Find:py");
+  EXPECT_EQ(Result(), "1 of 3");
+
+  struct Step { guint key; GdkModifierType state; const char* call; const char* result; };
+  const Step steps[] = {
+      {GDK_KEY_F3, GdkModifierType(0), "FindNext:py", "2 of 3"},
+      {GDK_KEY_Return, GdkModifierType(0), "FindNext:py", "3 of 3"},
+      {GDK_KEY_Return, GDK_SHIFT_MASK, "FindPrevious:py", "2 of 3"},
+      {GDK_KEY_F3, GDK_SHIFT_MASK, "FindPrevious:py", "1 of 3"},
+      {GDK_KEY_F3, GDK_SHIFT_MASK, "FindPrevious:py", "3 of 3"},  // round to the last
+      {GDK_KEY_F3, GdkModifierType(0), "FindNext:py", "1 of 3"},  // and back to the first
+  };
+  for (const Step& s : steps) {
+    Key(s.key, s.state);
+    EXPECT_EQ(LastCall(), s.call) << gdk_keyval_name(s.key) << " " << s.state;
+    EXPECT_EQ(Result(), s.result) << gdk_keyval_name(s.key) << " " << s.state;
+  }
+
+  b->findBar.entry().set_text("pyx");
+  EXPECT_EQ(Result(), "Not found");
+  b->findBar.entry().set_text("");
+  EXPECT_EQ(LastCall(), "FindEnd");
+  EXPECT_EQ(Result(), "");
+
+  // Esc closes the bar, also while a page loads (it does not stop the page).
+  b->findBar.entry().set_text("py");
+  t.web->busy = true;
+  Key(GDK_KEY_Escape);
+  EXPECT_FALSE(b->findBar.get_visible());
+  EXPECT_EQ(LastCall(), "FindEnd");
+  EXPECT_TRUE(t.web->widget().is_focus()) << "the keyboard goes back to the page";
+
+  // Opened again, the text is there, selected, and searched again.
+  t.web->calls.clear();
+  Key(GDK_KEY_f, GDK_CONTROL_MASK);
+  EXPECT_EQ(LastCall(), "Find:py");
+  int start = 0, end = 0;
+  EXPECT_TRUE(b->findBar.entry().get_selection_bounds(start, end));
+  EXPECT_EQ(end - start, 2);
+}
+
+TEST_F(FindFixture, F3WithNothingToFindOpensTheBar) {
+  Key(GDK_KEY_F3);
+  EXPECT_TRUE(b->findBar.get_visible());
+  EXPECT_TRUE(t.web->calls.empty());
+}
+
+TEST_F(FindFixture, ThePageMenuComesAfterTheOthersWithTheFindCommands) {
+  const auto tops = b->menuBar.get_children();
+  ASSERT_EQ(tops.size(), 5u);
+  EXPECT_EQ(static_cast<Gtk::MenuItem*>(tops.back())->get_label(), "_Page");
+  EXPECT_EQ(b->mnuFind.get_label(), "_Find\u2026");
+}
+
+}  // namespace
+}  // namespace tarnwick
