@@ -113,8 +113,11 @@ TEST_F(MenuFocusFixture, EveryMenuHasItsOwnAccessKeyAndTheCaptionsReadTheSame) {
     SendKey(GTK_WIDGET(b->gobj()), m.key, GDK_MOD1_MASK);
     ASSERT_TRUE(PumpUntil([&] { return m.top->get_submenu()->get_mapped(); }, 3000));
     EXPECT_EQ(m.top->get_submenu()->get_selected_item(), m.items.front().first) << "opened from the keyboard";
-    for (const auto& other : menus)
-      if (other.top != m.top) EXPECT_FALSE(other.top->get_submenu()->get_mapped()) << other.caption;
+    for (const auto& other : menus) {
+      if (other.top != m.top) {
+        EXPECT_FALSE(other.top->get_submenu()->get_mapped()) << other.caption;
+      }
+    }
     b->menuBar.deactivate();
     ASSERT_TRUE(PumpUntil([&] { return !m.top->get_submenu()->get_mapped(); }, 3000));
   }
