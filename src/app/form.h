@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/twips.h"
+
 #include <gdkmm/window.h>
 #include <gtkmm/window.h>
 
@@ -12,9 +14,7 @@ struct App;
 class Form : public Gtk::Window {
  public:
   explicit Form(App& app) : app(app) {}
-  // Drops the keyboard focus while the window is whole: the toolkit would
-  // otherwise report the change from inside the base class's destructor.
-  ~Form() override { unset_focus(); }
+  ~Form() override;
 
   // Runs once, right after the window is created, whether or not it is shown.
   virtual void Load() {}
@@ -23,9 +23,6 @@ class Form : public Gtk::Window {
   virtual void Show() { present(); }
 
   App& app;
-
-  // A window position, in twips.
-  struct Origin { int Left, Top; };
 
   // The screen windows are centred on: the primary monitor (the first when
   // none is marked), in pixels.
@@ -38,21 +35,7 @@ class Form : public Gtk::Window {
   // Which title-bar buttons and window-manager functions the window offers,
   // for windows that must not be maximised, minimised or closed from the
   // title bar. Applied whenever the window is realised.
-  void SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decorations) {
-    functions_ = functions;
-    decorations_ = decorations;
-    if (!realize_connected_) {
-      realize_connected_ = true;
-      signal_realize().connect([this] {
-        get_window()->set_functions(functions_);
-        get_window()->set_decorations(decorations_);
-      });
-    }
-    if (auto window = get_window()) {
-      window->set_functions(functions_);
-      window->set_decorations(decorations_);
-    }
-  }
+  void SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decorations);
 
   bool on_delete_event(GdkEventAny* event) override;
 

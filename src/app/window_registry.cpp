@@ -1,36 +1,8 @@
 #include "app/window_registry.h"
 
 #include "app/app.h"
-#include "platform/centring.h"
-#include "platform/twips.h"
-
-#include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
 
 namespace tarnwick {
-
-Gdk::Rectangle Form::ScreenArea() {
-  Gdk::Rectangle area(0, 0, 1024, 768);
-  if (auto display = Gdk::Display::get_default()) {
-    auto monitor = display->get_primary_monitor();
-    if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
-    if (monitor) monitor->get_geometry(area);
-  }
-  return area;
-}
-
-Form::Origin Form::CentreOnScreen(double width_twips, double height_twips) {
-  const Gdk::Rectangle area = ScreenArea();
-  const Origin origin{CentredOrigin(PixelsToTwips(area.get_width()), width_twips),
-                      CentredOrigin(PixelsToTwips(area.get_height()), height_twips)};
-  move(area.get_x() + TwipsToPixels(origin.Left), area.get_y() + TwipsToPixels(origin.Top));
-  return origin;
-}
-
-bool Form::on_delete_event(GdkEventAny*) {
-  app.windows.unload(*this);
-  return true;
-}
 
 void WindowRegistry::unload(const Form& window) {
   for (const auto& [key, owned] : windows_)

@@ -5,6 +5,7 @@
 #include "platform/find_text.h"
 #include "platform/progress_bar.h"
 #include "platform/timer.h"
+#include "platform/twips.h"
 #include "platform/web_control.h"
 
 #include <gtkmm/accelgroup.h>
@@ -23,11 +24,6 @@
 #include <string>
 
 namespace tarnwick {
-
-// Position and size of a control on its parent, in twips.
-struct TwipsRect {
-  int Left, Top, Width, Height;
-};
 
 // The main window: the web control with its toolbar, address box, status
 // strip, favorites panel and menus.

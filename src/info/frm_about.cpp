@@ -22,39 +22,38 @@ frmAbout::frmAbout(App& app) : Form(app) {
   SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
 
   const auto tile = info::Picture("tile.png");
-  struct Placed { Gtk::Widget* control; int left, top; Glib::RefPtr<Gdk::Pixbuf> picture; int width, height; };
+  // An image control takes its picture's size; the hot spots have their own.
+  struct Placed { Gtk::Widget* control; TwipsRect place; Glib::RefPtr<Gdk::Pixbuf> picture; };
   // From the top of the stacking order down: the earlier lies in front.
   const Placed controls[] = {
-      {&Image10, 3840, 2760, {}, 2535, 255},
-      {&Image9, 720, 3000, {}, 2535, 255},
-      {&Image3, 480, 0, info::Picture("logo.png"), 0, 0},
-      {&Image8[2], 0, 1080, tile, 0, 0},
-      {&Image8[1], 0, 0, tile, 0, 0},
-      {&Image8[0], 5520, 0, tile, 0, 0},
-      {&Image7[0], -120, 3480, tile, 0, 0},
-      {&Image6, 1560, 3600, tile, 0, 0},
-      {&Image5, 0, 3840, tile, 0, 0},
-      {&Image4, 0, 3480, tile, 0, 0},
-      {&Image2, 3240, 2520, info::Picture("contact1.png"), 0, 0},
-      {&Image1, 0, 2520, info::Picture("contact2.png"), 0, 0},
-      {&Image8[3], 5520, 1080, tile, 0, 0},
-      {&Image8[4], 5520, 2400, tile, 0, 0},
-      {&Image8[5], 2160, 2160, tile, 0, 0},
-      {&Image7[1], 3120, 2880, tile, 0, 0},
-      {&Image7[2], 4440, 2880, tile, 0, 0},
+      {&Image10, {3840, 2760, 2535, 255}, {}},
+      {&Image9, {720, 3000, 2535, 255}, {}},
+      {&Image3, {480, 0, 0, 0}, info::Picture("logo.png")},
+      {&Image8[2], {0, 1080, 0, 0}, tile},
+      {&Image8[1], {0, 0, 0, 0}, tile},
+      {&Image8[0], {5520, 0, 0, 0}, tile},
+      {&Image7[0], {-120, 3480, 0, 0}, tile},
+      {&Image6, {1560, 3600, 0, 0}, tile},
+      {&Image5, {0, 3840, 0, 0}, tile},
+      {&Image4, {0, 3480, 0, 0}, tile},
+      {&Image2, {3240, 2520, 0, 0}, info::Picture("contact1.png")},
+      {&Image1, {0, 2520, 0, 0}, info::Picture("contact2.png")},
+      {&Image8[3], {5520, 1080, 0, 0}, tile},
+      {&Image8[4], {5520, 2400, 0, 0}, tile},
+      {&Image8[5], {2160, 2160, 0, 0}, tile},
+      {&Image7[1], {3120, 2880, 0, 0}, tile},
+      {&Image7[2], {4440, 2880, 0, 0}, tile},
   };
   // A layout draws its children in the order they were put, the last in
   // front; the hot spots have input windows of their own, above the rest.
   for (auto it = std::rbegin(controls); it != std::rend(controls); ++it) {
-    int width = TwipsToPixels(it->width), height = TwipsToPixels(it->height);
+    TwipsRect place = it->place;
     if (it->picture) {
-      auto* image = static_cast<Gtk::Image*>(it->control);
-      image->set(it->picture);
-      width = it->picture->get_width();  // each image control takes its picture's size
-      height = it->picture->get_height();
+      static_cast<Gtk::Image*>(it->control)->set(it->picture);
+      place.Width = static_cast<int>(PixelsToTwips(it->picture->get_width()));
+      place.Height = static_cast<int>(PixelsToTwips(it->picture->get_height()));
     }
-    it->control->set_size_request(width, height);
-    surface.put(*it->control, TwipsToPixels(it->left), TwipsToPixels(it->top));
+    PlaceInTwips(surface, *it->control, place);
   }
   for (Gtk::EventBox* spot : {&Image10, &Image9}) {
     spot->set_visible_window(false);

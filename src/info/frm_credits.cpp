@@ -29,11 +29,6 @@ const char* const kCss =
     ".credits text { background-color: #000000; color: #FFFFFF; }"
     ".credits-button { font-family: \"MS Sans Serif\", Sans; font-size: 8.25pt; }";
 
-void Put(Gtk::Layout& layout, Gtk::Widget& w, int left, int top, int width, int height) {
-  w.set_size_request(TwipsToPixels(width), TwipsToPixels(height));
-  layout.put(w, TwipsToPixels(left), TwipsToPixels(top));
-}
-
 }  // namespace
 
 frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::create()) {
@@ -86,12 +81,12 @@ frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::cre
   // Stacking from the bottom: the label on the window's own surface, the
   // picture box over it, the text box in front. The buttons lie below the
   // client area.
-  Put(surface, Label1Box, 0, 3480, 2055, 255);
-  Put(surface, picScroll, 0, static_cast<int>(credits::kPicScrollTop), kPicWidth,
-      static_cast<int>(credits::kPicScrollHeight));
-  Put(surface, cmdOk, 3000, 4200, 375, 375);
-  Put(surface, cmdCredits, 3720, 4200, 375, 375);
-  Put(surface, txtScroll, kTextLeft, 0, kTextWidth, static_cast<int>(txtScrollHeight));
+  PlaceInTwips(surface, Label1Box, {0, 3480, 2055, 255});
+  PlaceInTwips(surface, picScroll,
+               {0, static_cast<int>(credits::kPicScrollTop), kPicWidth, static_cast<int>(credits::kPicScrollHeight)});
+  PlaceInTwips(surface, cmdOk, {3000, 4200, 375, 375});
+  PlaceInTwips(surface, cmdCredits, {3720, 4200, 375, 375});
+  PlaceInTwips(surface, txtScroll, {kTextLeft, 0, kTextWidth, static_cast<int>(txtScrollHeight)});
   surface.set_size(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   add(surface);

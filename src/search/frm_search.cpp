@@ -16,10 +16,10 @@
 namespace tarnwick {
 namespace {
 
-// A control's designed place on the window, in twips.
+// A control and its designed place on the window.
 struct Slot {
   Gtk::Widget* control;
-  int left, top, width, height;
+  TwipsRect place;
 };
 
 // The least size the toolkit's theme and font allow a control, in pixels.
@@ -37,14 +37,15 @@ std::pair<int, int> PlaceColumn(Gtk::Fixed& fixed, const std::vector<Slot>& colu
   int bottom = 0, design_bottom = 0, right = 0;
   for (const Slot& slot : column) {
     const Gtk::Requisition least = LeastSize(*slot.control);
-    const int width = std::max(TwipsToPixels(slot.width), least.width);
-    const int height = std::max(TwipsToPixels(slot.height), least.height);
-    const int left = TwipsToPixels(slot.left) + shift_px;
-    const int top = std::max(TwipsToPixels(slot.top), bottom + TwipsToPixels(slot.top - design_bottom));
+    const TwipsRect& place = slot.place;
+    const int width = std::max(TwipsToPixels(place.Width), least.width);
+    const int height = std::max(TwipsToPixels(place.Height), least.height);
+    const int left = TwipsToPixels(place.Left) + shift_px;
+    const int top = std::max(TwipsToPixels(place.Top), bottom + TwipsToPixels(place.Top - design_bottom));
     slot.control->set_size_request(width, height);
     fixed.move(*slot.control, left, top);
     bottom = top + height;
-    design_bottom = slot.top + slot.height;
+    design_bottom = place.Top + place.Height;
     right = std::max(right, left + width);
   }
   return {right, bottom};
@@ -113,10 +114,10 @@ void frmSearch::Arrange() {
   // the text box and combo box lie over it, all placed from its corner: the
   // words and the service on the left, the buttons on the right.
   const auto [left_right, left_bottom] = PlaceColumn(layout,
-      {{&Label1, 360, 240, 2055, 255},
-       {&Text1, 360, 600, 3135, 285},
-       {&Label2, 360, 1080, 2175, 255},
-       {&Combo1, 360, 1440, 3135, 315}}, 0);
+      {{&Label1, {360, 240, 2055, 255}},
+       {&Text1, {360, 600, 3135, 285}},
+       {&Label2, {360, 1080, 2175, 255}},
+       {&Combo1, {360, 1440, 3135, 315}}}, 0);
   // The buttons keep their designed distance from the left column.
   const int shift = std::max(0, left_right + TwipsToPixels(3960 - (360 + 3135)) - TwipsToPixels(3960));
   // The two buttons are designed alike: they stay one width, the wider
@@ -125,8 +126,8 @@ void frmSearch::Arrange() {
   const int button_width = static_cast<int>(PixelsToTwips(
       std::max({TwipsToPixels(1215), LeastSize(cmdSearch).width, LeastSize(cmdNewSearch).width})));
   const auto [right, right_bottom] = PlaceColumn(layout,
-      {{&cmdSearch, 3960, 480, button_width, 495},
-       {&cmdNewSearch, 3960, 1200, button_width, 495}}, shift);
+      {{&cmdSearch, {3960, 480, button_width, 495}},
+       {&cmdNewSearch, {3960, 1200, button_width, 495}}}, shift);
   // The frame keeps its designed margins around whatever grew.
   const int width = std::max(TwipsToPixels(5535), right + TwipsToPixels(5535 - (3960 + 1215)));
   const int height = std::max(TwipsToPixels(2055),
@@ -134,7 +135,7 @@ void frmSearch::Arrange() {
   Frame1.set_size_request(width, height);
 }
 
-frmSearch::Size frmSearch::OuterSize() const {
+Size frmSearch::OuterSize() const {
   // The designed border around the frame, on whatever size the frame took.
   int width = 0, height = 0;
   Frame1.get_size_request(width, height);
@@ -150,7 +151,7 @@ void frmSearch::Load() {
 void frmSearch::Show() {
   if (!centred_) {
     const Size outer = OuterSize();
-    CentreOnScreen(outer.width, outer.height);
+    CentreOnScreen(outer.Width, outer.Height);
     centred_ = true;
   } else if (has_hidden_place_ && !get_visible()) {
     move(hidden_x_, hidden_y_);

@@ -19,9 +19,6 @@ class frmSearch : public Form {
   static constexpr const char* kPrompt = "Select a Search Engine";
   // The window's designed outer size, in twips.
   static constexpr int kWidth = 5595, kHeight = 2115;
-  struct Size {
-    int width, height;
-  };
   // The outer size it has here, in twips: the designed one, or more where
   // the toolkit's font and theme need more room for the controls.
   Size OuterSize() const;

@@ -167,9 +167,7 @@ frmSource::frmSource(App& app) : Form(app) {
 }
 
 void frmSource::Load() {
-  const Gdk::Rectangle screen = ScreenArea();
-  const SourceOrigin origin = SourceWindowOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(screen.get_height()));
-  move(screen.get_x() + TwipsToPixels(origin.Left), screen.get_y() + TwipsToPixels(origin.Top));
+  CentreOnScreen(kSourceWindowWidth, kSourceWindowHeight);
   StartDownload();
 }
 

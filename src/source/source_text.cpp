@@ -1,7 +1,6 @@
 #include "source/source_text.h"
 
 #include "platform/ansi.h"
-#include "platform/centring.h"
 
 #include <algorithm>
 #include <array>
@@ -42,10 +41,6 @@ std::string SourceText(std::string_view bytes) {
     }
   }
   return text;
-}
-
-SourceOrigin SourceWindowOrigin(double screen_width, double screen_height) {
-  return {CentredOrigin(screen_width, kSourceWindowWidth), CentredOrigin(screen_height, kSourceWindowHeight)};
 }
 
 SourceArea SourceTextArea(float window_width, float window_height) {

@@ -22,12 +22,6 @@ inline constexpr char32_t kNulSymbol = 0x2400;
 // tab pass through; NUL becomes kNulSymbol. Linear in the number of bytes.
 std::string SourceText(std::string_view bytes);
 
-// Where the viewer goes to be centred on a screen of the given size (twips).
-struct SourceOrigin {
-  int Left, Top;
-};
-SourceOrigin SourceWindowOrigin(double screen_width, double screen_height);
-
 // The text area's size for an outer window size, in twips: 150 narrower and
 // 600 lower than the window, worked out in single precision, and never below
 // zero (a minimised or tiny window).

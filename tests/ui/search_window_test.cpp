@@ -225,11 +225,11 @@ TEST_F(SearchWindow, CentredWhenLoadedAndBackInItsOwnPlaceWhenShownAgain) {
   if (!monitor) monitor = w.get_display()->get_monitor(0);
   ASSERT_TRUE(monitor);
   monitor->get_geometry(screen);
-  const frmSearch::Size outer = w.OuterSize();
-  EXPECT_GE(outer.width, frmSearch::kWidth);
-  EXPECT_GE(outer.height, frmSearch::kHeight);
-  const int x = screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), outer.width));
-  const int y = screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), outer.height));
+  const Size outer = w.OuterSize();
+  EXPECT_GE(outer.Width, frmSearch::kWidth);
+  EXPECT_GE(outer.Height, frmSearch::kHeight);
+  const int x = screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), outer.Width));
+  const int y = screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), outer.Height));
   const auto position = [&] {
     int px = -1, py = -1;
     w.get_position(px, py);

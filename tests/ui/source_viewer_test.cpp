@@ -1,4 +1,5 @@
 #include "browser/frm_browser.h"
+#include "platform/centring.h"
 #include "platform/twips.h"
 #include "source/frm_source.h"
 #include "source/source_text.h"
@@ -136,7 +137,8 @@ TEST_F(SourceViewer, ComesUpWithCaptionTextAndPlaceThenKeepsItsPageUntilClosed) 
 
   // Centred on the screen for its design size.
   const Gdk::Rectangle screen = Form::ScreenArea();
-  const SourceOrigin origin = SourceWindowOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(screen.get_height()));
+  const Origin origin{CentredOrigin(PixelsToTwips(screen.get_width()), kSourceWindowWidth),
+                      CentredOrigin(PixelsToTwips(screen.get_height()), kSourceWindowHeight)};
   int x = 0, y = 0;
   w->get_position(x, y);
   EXPECT_EQ(x, TwipsToPixels(origin.Left));

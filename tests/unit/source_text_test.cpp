@@ -1,4 +1,5 @@
 #include "platform/ansi.h"
+#include "platform/centring.h"
 #include "source/source_text.h"
 
 #include <glib.h>
@@ -57,12 +58,12 @@ TEST(SourceText, EveryByteOnceGivesItsWindows1252Character) {
 TEST(SourceWindowGeometry, CentresTheDesignSizeAndSizesTheTextArea) {
   // Screen sizes whose difference from the 5070 x 3870 window is 10290,
   // 10291 and -1071 twips.
-  EXPECT_EQ(SourceWindowOrigin(15360, 14160).Left, 5145);
-  EXPECT_EQ(SourceWindowOrigin(15360, 14160).Top, 5145);
-  EXPECT_EQ(SourceWindowOrigin(15361, 14161).Left, 5145);
-  EXPECT_EQ(SourceWindowOrigin(15361, 14161).Top, 5145);
-  EXPECT_EQ(SourceWindowOrigin(3999, 2799).Left, -535);
-  EXPECT_EQ(SourceWindowOrigin(3999, 2799).Top, -535);
+  EXPECT_EQ(CentredOrigin(15360, kSourceWindowWidth), 5145);
+  EXPECT_EQ(CentredOrigin(14160, kSourceWindowHeight), 5145);
+  EXPECT_EQ(CentredOrigin(15361, kSourceWindowWidth), 5145);
+  EXPECT_EQ(CentredOrigin(14161, kSourceWindowHeight), 5145);
+  EXPECT_EQ(CentredOrigin(3999, kSourceWindowWidth), -535);
+  EXPECT_EQ(CentredOrigin(2799, kSourceWindowHeight), -535);
 
   struct Case { float width, height, area_width, area_height; };
   const Case cases[] = {
