@@ -69,6 +69,10 @@ struct WebKitSignals {
   static void loading(GObject*, GParamSpec*, gpointer self) { WebKitControl::OnLoading(static_cast<WebKitControl*>(self)); }
   static void progress(GObject*, GParamSpec*, gpointer self) { WebKitControl::OnProgress(static_cast<WebKitControl*>(self)); }
   static void title(GObject*, GParamSpec*, gpointer self) { WebKitControl::OnTitle(static_cast<WebKitControl*>(self)); }
+  static void uri(GObject*, GParamSpec*, gpointer self) { WebKitControl::OnUri(static_cast<WebKitControl*>(self)); }
+  static void responsive(GObject*, GParamSpec*, gpointer self) {
+    WebKitControl::OnResponsive(static_cast<WebKitControl*>(self));
+  }
   static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     WebKitControl::OnLoadChanged(static_cast<WebKitControl*>(self), event);
   }
@@ -152,6 +156,8 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   g_signal_connect(view_, "notify::is-loading", G_CALLBACK(WebKitSignals::loading), this);
   g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(WebKitSignals::progress), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(WebKitSignals::title), this);
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(WebKitSignals::uri), this);
+  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(WebKitSignals::responsive), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(WebKitSignals::load_changed), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(WebKitSignals::load_failed), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(WebKitSignals::mouse_target), this);
@@ -172,7 +178,6 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
 }
 
 WebKitControl::~WebKitControl() {
-  late_title_.disconnect();
   crash_page_.disconnect();
   open_later_.disconnect();
   ask_permissions_.disconnect();
@@ -262,8 +267,36 @@ void WebKitControl::OpenMail(const std::string& address) {
 }
 
 void WebKitControl::OnLoading(WebKitControl* self) {
-  if (webkit_web_view_is_loading(self->view_)) self->DownloadBegin.emit();
-  else self->DownloadComplete.emit();
+  if (webkit_web_view_is_loading(self->view_)) {
+    self->DownloadBegin.emit();
+    return;
+  }
+  // The load ended without starting a page: the address change was a
+  // navigation within the page (Back or Forward to it, or a change the page
+  // made while it was still loading).
+  if (self->within_page_pending_) self->RaiseWithinPage();
+  self->DownloadComplete.emit();
+}
+
+void WebKitControl::OnUri(WebKitControl* self) {
+  // A page being started or committed owns its address changes (the start
+  // itself, redirects, a stop that restores the last address).
+  if (self->provisional_ || self->commit_pending_) return;
+  if (webkit_web_view_is_loading(self->view_)) self->within_page_pending_ = true;
+  else self->RaiseWithinPage();
+}
+
+void WebKitControl::RaiseWithinPage() {
+  within_page_pending_ = false;
+  const std::string url = LocationURL();
+  if (url.empty() || url == reported_url_) return;
+  reported_url_ = url;
+  NavigateComplete2.emit(url);
+}
+
+void WebKitControl::OnResponsive(WebKitControl* self) {
+  // A page that stopped answering cannot answer the title question either.
+  if (!webkit_web_view_get_is_web_process_responsive(self->view_)) self->RaiseNavigateComplete();
 }
 
 void WebKitControl::OnProgress(WebKitControl* self) {
@@ -283,20 +316,26 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
         self->stop_pending_ = false;
         webkit_web_view_stop_loading(self->view_);
       }
-      self->late_title_.disconnect();
       if (self->commit_pending_) self->RaiseNavigateComplete();  // a new load overtook the last
+      ++self->title_question_;
+      self->provisional_ = true;
+      self->within_page_pending_ = false;  // the address change was this load's
       break;
     case WEBKIT_LOAD_COMMITTED:
       StartupStage("committed");
+      ++self->title_question_;
+      self->provisional_ = false;
       self->commit_pending_ = true;
       // A link under the pointer on the old page is not on this one.
       if (!self->status_.empty()) self->OnMouseTarget(self, nullptr);
       break;
     case WEBKIT_LOAD_FINISHED:
       StartupStage("finished");
-      if (self->commit_pending_)
-        self->late_title_ = Glib::signal_timeout().connect(
-            [self] { self->RaiseNavigateComplete(); return false; }, kLateTitleMs);
+      self->provisional_ = false;
+      if (self->commit_pending_) {
+        if (!self->LocationName().empty()) self->RaiseNavigateComplete();
+        else self->AskForTitle();
+      }
       break;
     default:
       break;
@@ -304,10 +343,46 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
 }
 
 void WebKitControl::RaiseNavigateComplete() {
-  late_title_.disconnect();
   if (!commit_pending_) return;
   commit_pending_ = false;
-  NavigateComplete2.emit(LocationURL());
+  within_page_pending_ = false;
+  reported_url_ = LocationURL();
+  NavigateComplete2.emit(reported_url_);
+}
+
+namespace {
+struct TitleQuestion {
+  std::weak_ptr<bool> alive;
+  WebKitControl* control;
+  unsigned number;
+};
+}  // namespace
+
+void WebKitControl::AskForTitle() {
+  // In a world of its own, so that the page's scripts cannot change the answer.
+  auto* question = new TitleQuestion{alive_, this, title_question_};
+  webkit_web_view_evaluate_javascript(view_, "document.title", -1, "tarnwick-title", nullptr, nullptr,
+                                      &WebKitControl::OnTitleAnswer, question);
+}
+
+void WebKitControl::OnTitleAnswer(GObject* view, GAsyncResult* result, void* data) {
+  std::unique_ptr<TitleQuestion> question(static_cast<TitleQuestion*>(data));
+  GError* failure = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &failure);
+  const GErrorPtr error(failure);
+  std::string title;
+  if (value && jsc_value_is_string(value)) {
+    GCharPtr text(jsc_value_to_string(value));
+    if (text) title = text.get();
+  }
+  if (value) g_object_unref(value);
+  if (question->alive.expired()) return;
+  WebKitControl* self = question->control;
+  if (question->number != self->title_question_ || !self->commit_pending_) return;
+  // The page has a title the engine has not reported yet: its notify::title
+  // completes the navigation.
+  if (!title.empty() && self->LocationName().empty()) return;
+  self->RaiseNavigateComplete();
 }
 
 bool WebKitControl::OnLoadFailed(WebKitControl* self, const char* uri, const GError* error) {
@@ -331,8 +406,9 @@ void WebKitControl::OnMouseTarget(WebKitControl* self, const char* link) {
 }
 
 void WebKitControl::OnCrashed(WebKitControl* self) {
-  self->late_title_.disconnect();
   self->commit_pending_ = false;
+  self->provisional_ = false;
+  self->within_page_pending_ = false;
   const std::string address = self->LocationURL();
   // Ask the engine for a new process on the next turn of the loop, not from
   // inside its own crash report.

@@ -4,6 +4,7 @@
 #include "platform/site_permissions.h"
 #include "platform/web_control.h"
 
+#include <gio/gio.h>
 #include <glibmm/main.h>
 
 #include <deque>
@@ -30,9 +31,19 @@ namespace tarnwick {
 //                                      (the first non-empty notify::title after
 //                                      the commit). The engine often sends the
 //                                      title only after FINISHED, so when the
-//                                      load ends without one the event follows
-//                                      a moment later (kLateTitleMs), or at once
-//                                      if the title arrives in that time.
+//                                      load ends without one the control asks
+//                                      the page for document.title: the answer
+//                                      comes after any title the page sent, so
+//                                      the event follows the answer, or the
+//                                      title when the answer names one.
+//   notify::uri outside a load      -> NavigateComplete2 for a navigation
+//                                      within the page (an in-page link, Back
+//                                      or Forward within one page, pushState,
+//                                      replaceState), which the engine reports
+//                                      through the address alone. While the
+//                                      engine is loading, such a change waits
+//                                      for the load's end, since a new page's
+//                                      load may be starting.
 //   load-failed                     -> a page of our own naming the address and
 //                                      the reason (a cancelled load shows none).
 //   web-process-terminated          -> a page offering to load the page again.
@@ -84,9 +95,6 @@ class WebKitControl : public WebControl {
   // point the engine at a local proxy.
   static WebKitWebContext* Context();
 
-  // How long NavigateComplete2 waits after a load ended for a late title.
-  static constexpr unsigned kLateTitleMs = 60;
-
   // Opens a mailto: address in the desktop's mail program; false (with the
   // reason) when there is none.
   static bool LaunchMail(const std::string& address, std::string* reason);
@@ -98,6 +106,9 @@ class WebKitControl : public WebControl {
   static void OnLoading(WebKitControl* self);
   static void OnProgress(WebKitControl* self);
   static void OnTitle(WebKitControl* self);
+  static void OnUri(WebKitControl* self);
+  static void OnResponsive(WebKitControl* self);
+  static void OnTitleAnswer(GObject* view, GAsyncResult* result, void* check);
   static void OnLoadChanged(WebKitControl* self, int event);
   static bool OnLoadFailed(WebKitControl* self, const char* uri, const GError* error);
   static void OnMouseTarget(WebKitControl* self, const char* link);
@@ -109,6 +120,8 @@ class WebKitControl : public WebControl {
   void AskPermissions();
   void RaiseNavigateComplete();
   void ConnectFind();
+  void AskForTitle();
+  void RaiseWithinPage();
   void LoadUri(const std::string& uri);
   // Loads `uri` on the next turn of the main loop, outside the engine's own
   // signal handling.
@@ -122,6 +135,12 @@ class WebKitControl : public WebControl {
   Gtk::Widget* widget_ = nullptr;
   float width_ = 11880.0f;
   bool commit_pending_ = false;  // committed, NavigateComplete2 not yet raised
+  bool provisional_ = false;     // a load started and not yet committed
+  bool within_page_pending_ = false;  // the address changed while loading
+  std::string reported_url_;     // the address of the last NavigateComplete2
+  // Each commit and each start gets a number, so that a late answer to the
+  // title question never completes a navigation it was not asked for.
+  unsigned title_question_ = 0;
   std::string status_;            // last status text raised
   // A load asked for but not yet started cannot be stopped: the engine drops
   // it yet stays "loading" for good. Such a Stop waits for the start.
@@ -130,7 +149,6 @@ class WebKitControl : public WebControl {
   void LoadRequested() { load_started_ = false; stop_pending_ = false; }
   std::string find_text_;      // the text the engine's find controller holds
   unsigned find_matches_ = 0;  // its matches, as the engine counted them
-  sigc::connection late_title_;
   sigc::connection crash_page_;
   sigc::connection open_later_;
 

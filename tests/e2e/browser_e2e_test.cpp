@@ -240,6 +240,85 @@ TEST_F(EngineFixture, WindowOpenAfterAClickOpensHereAndOtherPopUpsStayBlocked) {
       << "the pop-up without a click was blocked";
 }
 
+// Every NavigateComplete2 with the address and title the control reported then.
+struct Completions {
+  explicit Completions(WebControl& web) {
+    connection = web.NavigateComplete2.connect([this, &web](const std::string&) {
+      seen.push_back({web.LocationURL(), web.LocationName()});
+    });
+  }
+  ~Completions() { connection.disconnect(); }
+  std::vector<std::pair<std::string, std::string>> seen;
+  sigc::connection connection;
+};
+
+TEST_F(EngineFixture, NavigationsWithinThePageMoveTheAddressBoxHistoryAndCaption) {
+  server.route("/doc", {200, LocalServer::Page("The Document", "<p id=sec style=\"margin-top:3000px\">s</p>")});
+  Enter(server.url("/doc"));
+  ASSERT_TRUE(WaitForCaption("The Document"));
+  WebKitWebView* view = static_cast<WebKitControl&>(*b->brwWebBrowser).view();
+  const auto run = [&](const std::string& script) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::string address;
+  };
+  const Step steps[] = {
+      {"an in-page link", [&] { run("location.hash = 'sec'"); }, server.url("/doc#sec")},
+      {"pushState", [&] { run("history.pushState({}, '', '/pushed')"); }, server.url("/pushed")},
+      {"replaceState", [&] { run("history.replaceState({}, '', '/replaced')"); }, server.url("/replaced")},
+      {"Back within the page", [&] { b->tbToolBar_ButtonClick("Back"); }, server.url("/doc#sec")},
+      {"Forward within the page", [&] { b->tbToolBar_ButtonClick("Forward"); }, server.url("/replaced")},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    Completions done(*b->brwWebBrowser);
+    step.act();
+    ASSERT_TRUE(PumpUntil([&] { return Address() == step.address; }, 5000)) << Address();
+    ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy() && !b->timTimer.Enabled; }));
+    EXPECT_EQ(done.seen, (std::vector<std::pair<std::string, std::string>>{{step.address, "The Document"}}));
+    EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "The Document");
+    Glib::ustring newest;
+    b->cboAddress.get_model()->children().begin()->get_value(0, newest);
+    EXPECT_EQ(newest.raw(), step.address);
+  }
+  // A page of its own afterwards completes once, as before.
+  Completions done(*b->brwWebBrowser);
+  Enter(server.url("/a"));
+  ASSERT_TRUE(WaitForCaption("Page A"));
+  ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
+  EXPECT_EQ(done.seen, (std::vector<std::pair<std::string, std::string>>{{server.url("/a"), "Page A"}}));
+}
+
+TEST_F(EngineFixture, EveryCompletedNavigationCarriesItsTitle) {
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i);
+    LocalServer::Response moved{302, ""};
+    moved.location = "/late" + n;
+    server.route("/go" + n, moved);
+    server.route("/late" + n, {200, LocalServer::Page("Late Title " + n)});
+  }
+  // The window's thread is held up right after each load ends, as on a busy
+  // machine, so the title waits in line behind any timer of the control.
+  WebKitWebView* view = static_cast<WebKitControl&>(*b->brwWebBrowser).view();
+  const gulong hold = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_FINISHED) g_usleep(150 * 1000);
+  }), nullptr);
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i);
+    SCOPED_TRACE("page " + n);
+    Completions done(*b->brwWebBrowser);
+    Enter(server.url("/go" + n));
+    ASSERT_TRUE(PumpUntil([&] { return !done.seen.empty() && !b->brwWebBrowser->Busy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }));
+    EXPECT_EQ(done.seen, (std::vector<std::pair<std::string, std::string>>{{server.url("/late" + n), "Late Title " + n}}));
+    EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Late Title " + n);
+  }
+  g_signal_handler_disconnect(view, hold);
+}
+
 TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
   LocalServer server;
   server.route("/", {200, LocalServer::Page("Home Page")});
