@@ -137,6 +137,11 @@ WebKitWebContext* WebKitControl::Context() {
     WebKitWebContext* c = NewEngineContext();
     webkit_web_context_set_sandbox_enabled(c, TRUE);
     webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    // Classic scroll bars. The engine follows the toolkit's setting, and its
+    // overlay scroll bars fade out for seconds after every load of a page
+    // that scrolls, repainting all the while: with them off a page that sits
+    // still costs no processor time.
+    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
     return c;
   }();
   return context;
@@ -166,6 +171,14 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   g_signal_connect(view_, "create", G_CALLBACK(WebKitSignals::create), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(WebKitSignals::permission), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(WebKitSignals::tls_failed), this);
+  // The engine starts its processes (network, sandbox, web process) on the
+  // first request to a view, and the first one blocks this thread while it
+  // loads the graphics driver and launches the sandbox. A trivial script on
+  // the still blank view asks for them now, so they start while the window
+  // around the view is built and shown; the first page is then asked for
+  // without that wait. The script runs in no page and reports nothing.
+  webkit_web_view_evaluate_javascript(view_, "void 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  StartupStage("engine-started");
   if (StartupTraceOn()) {
     static bool painted = false;
     g_signal_connect(view_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
