@@ -31,6 +31,8 @@ using namespace tarnwick::test;
 
 namespace {
 
+constexpr std::size_t kPiece = std::size_t{256} << 10;
+
 double Ms(gint64 from, gint64 to) { return static_cast<double>(to - from) / 1000.0; }
 
 // A page of about `bytes` bytes in lines of `line_bytes`: HTML-like ASCII
@@ -144,16 +146,21 @@ int main(int argc, char** argv) {
     const std::string text = SourceText(result.bytes);
     convert.push_back(Ms(t0, g_get_monotonic_time()));
 
-    Gtk::TextView view;
+    // As the viewer builds it: pieces of the download's size, away from the
+    // view, then put in place.
+    RichTextBox box;
     t0 = g_get_monotonic_time();
-    view.get_buffer()->set_text(text.data(), text.data() + text.size());
+    box.BeginText();
+    for (std::size_t at = 0; at < text.size(); at += kPiece)
+      box.AppendText(std::string_view(text).substr(at, kPiece));
+    box.EndText();
     set_text.push_back(Ms(t0, g_get_monotonic_time()));
   }
 
   Print("View Source to first paint with the text", total);
   Print("download alone (Transfer)", download);
   Print("bytes to text alone (SourceText)", convert);
-  Print("setting the text alone (one set_text)", set_text);
+  Print("building the text alone (RichTextBox)", set_text);
 
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);

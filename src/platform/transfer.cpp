@@ -17,9 +17,11 @@ namespace tarnwick {
 struct Transfer::Job {
   static constexpr std::size_t kChunk = std::size_t{256} << 10;
 
-  Job(Transfer* owner, Done done, std::string address, unsigned timeout_seconds, unsigned limit_seconds)
+  Job(Transfer* owner, Done done, Received received, std::string address, unsigned timeout_seconds,
+      unsigned limit_seconds)
       : owner(owner),
         done(std::move(done)),
+        received(std::move(received)),
         address(std::move(address)),
         timeout_seconds(timeout_seconds),
         limit_seconds(limit_seconds) {}
@@ -47,6 +49,7 @@ struct Transfer::Job {
 
   Transfer* owner;
   Done done;
+  Received received;  // when set, takes each piece read, and `bytes` holds one piece
   const std::string address;
   std::string unsupported;  // why an address cannot be downloaded at all
   std::string empty_reason;  // why an answer without a body is a failure
@@ -64,6 +67,7 @@ struct Transfer::Job {
   GObjectPtr<GInputStream> stream;
   std::string bytes;       // grows by whole chunks; `filled` of them are read
   std::size_t filled = 0;
+  std::size_t total = 0;   // bytes read so far
 };
 
 namespace {
@@ -91,9 +95,11 @@ long long PlainLength(const char* value) {
 
 Transfer::~Transfer() { Cancel(); }
 
-void Transfer::OpenURL(const std::string& address, Done done) {
+void Transfer::OpenURL(const std::string& address, Done done) { OpenURL(address, std::move(done), nullptr); }
+
+void Transfer::OpenURL(const std::string& address, Done done, Received received) {
   Cancel();
-  job_ = new Job(this, std::move(done), address, timeout_seconds, limit_seconds);
+  job_ = new Job(this, std::move(done), std::move(received), address, timeout_seconds, limit_seconds);
   job_->Start();
 }
 
@@ -205,7 +211,7 @@ void Transfer::Job::OnSent(GObject*, GAsyncResult* result, gpointer self) {
   if (length && declared < 0) job->bogus_length = length;
   if (declared <= static_cast<long long>(kMaxBytes) && (!coding || g_ascii_strcasecmp(coding, "identity") == 0))
     job->declared = declared;
-  if (job->declared >= 0) job->bytes.reserve(static_cast<std::size_t>(job->declared) + 1);
+  if (job->declared >= 0 && !job->received) job->bytes.reserve(static_cast<std::size_t>(job->declared) + 1);
   job->ReadMore();
 }
 
@@ -218,7 +224,7 @@ void Transfer::Job::OnOpened(GObject*, GAsyncResult* result, gpointer self) {
 
 void Transfer::Job::ReadMore() {
   // One byte past the limit is enough to know the document is too large.
-  const std::size_t want = std::min(kChunk, kMaxBytes + 1 - filled);
+  const std::size_t want = std::min(kChunk, kMaxBytes + 1 - total);
   if (bytes.size() < filled + want) bytes.resize(filled + want);
   g_input_stream_read_async(stream.get(), bytes.data() + filled, want, G_PRIORITY_DEFAULT, cancellable.get(),
                             &Job::OnRead, this);
@@ -232,19 +238,25 @@ void Transfer::Job::OnRead(GObject*, GAsyncResult* result, gpointer self) {
   if (!job->owner) return job->Finish({});
   if (n < 0) return job->Fail(error.get());
   if (n == 0) {
-    if (job->filled == 0 && !job->empty_reason.empty()) return job->Fail(std::move(job->empty_reason));
+    if (job->total == 0 && !job->empty_reason.empty()) return job->Fail(std::move(job->empty_reason));
     // The connection may read as ended too early on a length that is none.
-    if (job->filled == 0 && !job->bogus_length.empty())
+    if (job->total == 0 && !job->bogus_length.empty())
       return job->Fail("The server declared a length that is not valid (" + job->bogus_length + ")");
-    if (job->declared >= 0 && job->filled < static_cast<std::size_t>(job->declared))
-      return job->Fail("The download was cut off after " + std::to_string(job->filled) + " of " +
+    if (job->declared >= 0 && job->total < static_cast<std::size_t>(job->declared))
+      return job->Fail("The download was cut off after " + std::to_string(job->total) + " of " +
                        std::to_string(job->declared) + " bytes");
     job->bytes.resize(job->filled);
-    std::string bytes = std::move(job->bytes);
-    return job->Finish({true, std::move(bytes), {}});
+    TransferResult done{true, std::move(job->bytes), {}, job->total};
+    return job->Finish(std::move(done));
   }
-  job->filled += static_cast<std::size_t>(n);
-  if (job->filled > kMaxBytes) return job->Fail(TooLarge());
+  job->total += static_cast<std::size_t>(n);
+  if (job->total > kMaxBytes) return job->Fail(TooLarge());
+  if (job->received) {
+    job->received(std::string_view(job->bytes.data(), static_cast<std::size_t>(n)));
+    if (!job->owner) return job->Finish({});  // the Transfer went meanwhile
+  } else {
+    job->filled += static_cast<std::size_t>(n);
+  }
   job->ReadMore();
 }
 

@@ -2,16 +2,20 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
 // How a download ended: the document's bytes, or why there are none.
 struct TransferResult {
   bool ok = false;
+  // The document's bytes (empty when they were handed over as they arrived).
   std::string bytes;
   // Why the download failed, as a sentence for a message box without its
   // final stop.
   std::string reason;
+  // How many bytes the document held.
+  std::size_t size = 0;
 };
 
 // The source viewer's download: fetches the document at an http, https or
@@ -27,6 +31,7 @@ class Transfer {
  public:
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;  // 64 MiB
   using Done = std::function<void(TransferResult)>;
+  using Received = std::function<void(std::string_view)>;
 
   Transfer() = default;
   // Cancels a running download; its `done` is then never called.
@@ -38,6 +43,11 @@ class Transfer {
   // still running). `done` is called once, later, from the main loop; never
   // from within OpenURL. It may destroy this Transfer.
   void OpenURL(const std::string& address, Done done);
+  // The same, but each piece of the document is handed to `received` as it
+  // arrives, in order, and not kept: the result then carries only the size.
+  // The pieces of a download that fails later have been handed over all the
+  // same. `received` may destroy this Transfer (done is then never called).
+  void OpenURL(const std::string& address, Done done, Received received);
   // Stops the running download without calling its `done`.
   void Cancel();
   // True while a download runs.

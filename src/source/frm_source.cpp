@@ -45,6 +45,7 @@ RichTextBox::RichTextBox() {
   view.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   view.get_accessible()->set_name("Source");
   add(view);
+  buffer_changed_ = view.get_buffer()->signal_changed().connect([this] { Changed.emit(); });
 }
 
 std::string RichTextBox::Text() {
@@ -53,9 +54,62 @@ std::string RichTextBox::Text() {
 }
 
 void RichTextBox::SetText(const std::string& text) {
-  auto buffer = view.get_buffer();
-  buffer->set_text(text.data(), text.data() + text.size());
-  buffer->place_cursor(buffer->begin());
+  BeginText();
+  AppendText(text);
+  EndText();
+}
+
+void RichTextBox::RefuseDrops() {
+  refuse_drops_ = true;
+  view.drag_dest_unset();
+}
+
+void RichTextBox::BeginText() {
+  pending_ = Gtk::TextBuffer::create();
+  held_cr_ = false;
+}
+
+void RichTextBox::AppendText(std::string_view text) {
+  if (!pending_) BeginText();
+  if (held_cr_) {
+    held_cr_ = false;
+    const bool lf = !text.empty() && text.front() == '\n';
+    Insert(lf ? "\r\n" : "\r");
+    if (lf) text.remove_prefix(1);
+  }
+  if (!text.empty() && text.back() == '\r') {
+    held_cr_ = true;
+    text.remove_suffix(1);
+  }
+  Insert(text);
+}
+
+void RichTextBox::Insert(std::string_view text) {
+  if (text.empty()) return;
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(pending_->gobj(), &end);
+  gtk_text_buffer_insert(pending_->gobj(), &end, text.data(), static_cast<gint>(text.size()));
+}
+
+void RichTextBox::EndText() {
+  if (!pending_) BeginText();
+  if (held_cr_) AppendText({});
+  // The caret goes to the start while the text is still away from the view,
+  // which then lays out nothing for it.
+  pending_->place_cursor(pending_->begin());
+  if (refuse_drops_) {
+    // Taking a text store sets the view's drop targets, which a view taking
+    // no drops does not have.
+    view.drag_dest_set({}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
+    view.set_buffer(pending_);
+    view.drag_dest_unset();
+  } else {
+    view.set_buffer(pending_);
+  }
+  buffer_changed_.disconnect();
+  buffer_changed_ = pending_->signal_changed().connect([this] { Changed.emit(); });
+  pending_.reset();
+  Changed.emit();
 }
 
 std::string RichTextBox::SelText() {
@@ -122,7 +176,7 @@ frmSource::frmSource(App& app) : Form(app) {
   }, false);
   findBar.Search.connect(sigc::mem_fun(*this, &frmSource::FindInText));
   findBar.Closed.connect([this] { RichTextBox1.view.grab_focus(); });
-  RichTextBox1.view.get_buffer()->signal_changed().connect([this] { findText_.reset(); });
+  RichTextBox1.Changed.connect([this] { findText_.reset(); });
 
   Gtk::TextView& view = RichTextBox1.view;
   view.signal_button_press_event().connect(
@@ -137,7 +191,7 @@ frmSource::frmSource(App& app) : Form(app) {
       },
       false);
   // Nor does a drop, or a drag of the selection within the text.
-  view.drag_dest_unset();
+  RichTextBox1.RefuseDrops();
   view.signal_popup_menu().connect([this] { PopupMenu(nullptr); return true; }, false);
   // The text view's own clipboard keys (Shift+Delete, Ctrl+Insert,
   // Shift+Insert) go through the same handlers as the menu.
@@ -177,7 +231,12 @@ void frmSource::StartDownload() {
   set_title(address_);
   Inet1.timeout_seconds = app.transfer_timeout_seconds;
   Inet1.limit_seconds = app.transfer_limit_seconds;
-  Inet1.OpenURL(address_, [this](TransferResult result) { Inet1_Done(std::move(result)); });
+  // The text is built as the document arrives, one piece at a time, and
+  // shown whole when the download has ended.
+  RichTextBox1.BeginText();
+  Inet1.OpenURL(
+      address_, [this](TransferResult result) { Inet1_Done(std::move(result)); },
+      [this](std::string_view piece) { RichTextBox1.AppendText(SourceText(piece)); });
 }
 
 void frmSource::Show() {
@@ -198,8 +257,8 @@ void frmSource::StopDownload() {
 }
 
 void frmSource::Inet1_Done(TransferResult result) {
-  if (result.ok && !result.bytes.empty()) {
-    RichTextBox1.SetText(SourceText(result.bytes));
+  if (result.ok && result.size > 0) {
+    RichTextBox1.EndText();
     text_in_place_ = true;
     if (show_wanted_) present();
     return;

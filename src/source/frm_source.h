@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -28,6 +29,15 @@ class RichTextBox : public Gtk::ScrolledWindow {
   // The whole text, and replacing it in one step (caret at the start).
   std::string Text();
   void SetText(const std::string& text);
+  // Replacing the whole text by one built piece by piece: the pieces go into
+  // a text store of their own, away from the view, which takes the finished
+  // text in one step at EndText (caret at the start). Until then the view
+  // keeps showing what it showed, and lays out and draws nothing new.
+  void BeginText();
+  void AppendText(std::string_view text);
+  void EndText();
+  // Nothing can be dropped on the text, nor the selection dragged within it.
+  void RefuseDrops();
   // The selected text, and replacing the selection (with nothing selected,
   // the text goes in at the caret).
   std::string SelText();
@@ -36,6 +46,18 @@ class RichTextBox : public Gtk::ScrolledWindow {
   int Length() const;
 
   Gtk::TextView view;
+  // The text changed: an edit, or a whole new text put in place.
+  sigc::signal<void()> Changed;
+
+ private:
+  void Insert(std::string_view text);
+
+  Glib::RefPtr<Gtk::TextBuffer> pending_;  // the text being built
+  // A CR that ended the last piece, held back: a CR and the LF after it make
+  // one line end only when the text store receives them together.
+  bool held_cr_ = false;
+  bool refuse_drops_ = false;
+  sigc::connection buffer_changed_;  // to the text store the view shows
 };
 
 // The source viewer: downloads the main window's current address afresh and

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tarnwick {
 namespace {
@@ -24,20 +26,42 @@ struct ByteTable {
   }
 };
 
+// Whether eight bytes are all ASCII and none of them NUL: such bytes stand
+// for themselves, and most of a page is made of them.
+bool PlainAscii(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  return ((v | ((v - kOnes) & ~v)) & kHigh) == 0;
+}
+
 }  // namespace
 
 std::string SourceText(std::string_view bytes) {
   static const ByteTable table;
-  std::size_t size = 0;
-  for (unsigned char b : bytes) size += table.length[b];
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t size = 0, i = 0;
+  while (i < n) {
+    if (i + 8 <= n && PlainAscii(in + i)) {
+      size += 8;
+      i += 8;
+    } else {
+      size += table.length[in[i++]];
+    }
+  }
   std::string text(size, '\0');
   char* out = text.data();
-  for (unsigned char b : bytes) {
-    if (b < 0x80 && b != 0) {
-      *out++ = static_cast<char>(b);
+  i = 0;
+  while (i < n) {
+    if (i + 8 <= n && PlainAscii(in + i)) {
+      std::memcpy(out, in + i, 8);
+      out += 8;
+      i += 8;
     } else {
+      const unsigned char b = in[i++];
       const auto& seq = table.utf8[b];
-      for (unsigned i = 0; i < table.length[b]; ++i) *out++ = seq[i];
+      for (unsigned k = 0; k < table.length[b]; ++k) *out++ = seq[k];
     }
   }
   return text;

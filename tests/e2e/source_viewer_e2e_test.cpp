@@ -231,6 +231,25 @@ TEST(SourceTransfer, LimitsSizeFollowsRedirectsAndCancelsWithoutReporting) {
   EXPECT_TRUE(moved.ok) << moved.reason;
   EXPECT_EQ(moved.bytes, "the page\n");
 
+  // Handed over piece by piece as it arrives, the document is not kept: the
+  // pieces, in order, are the document, and the result gives its size.
+  std::string body;
+  for (int i = 0; i < 700 * 1024; ++i) body.push_back(static_cast<char>(i % 251));
+  server.route("/pieces", {200, body, "application/octet-stream"});
+  {
+    Transfer transfer;
+    std::string pieces;
+    std::optional<TransferResult> result;
+    transfer.OpenURL(
+        server.url("/pieces"), [&](TransferResult r) { result = std::move(r); },
+        [&](std::string_view piece) { pieces += piece; });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }, 30000));
+    EXPECT_TRUE(result->ok) << result->reason;
+    EXPECT_EQ(result->size, body.size());
+    EXPECT_TRUE(result->bytes.empty());
+    EXPECT_TRUE(pieces == body);
+  }
+
   server.route("/quiet", {.never_answer = true});
   bool reported = false;
   {

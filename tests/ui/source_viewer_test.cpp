@@ -112,6 +112,30 @@ class SourceViewer : public ::testing::Test {
   TestApp t;
 };
 
+// A text built piece by piece is the text set in one step: a CR LF split
+// between two pieces still ends one line, and the view shows the old text
+// until the new one is complete.
+TEST(SourceTextArea, TextBuiltFromPiecesIsTheWholeTextSetAtOnce) {
+  const std::string whole = "one\r\ntwo\rthree\r\n\r\nfour\r";
+  const std::vector<std::vector<std::string>> splits = {
+      {"one\r", "\ntwo\r", "three\r", "\n\r", "\nfour\r"}, {"one\r\ntwo", "\rthree\r\n\r\nfour\r"}, {whole}};
+  auto reference = Gtk::TextBuffer::create();
+  reference->set_text(whole);
+  for (const auto& pieces : splits) {
+    RichTextBox box;
+    box.SetText("old");
+    box.BeginText();
+    for (const std::string& piece : pieces) box.AppendText(piece);
+    EXPECT_EQ(box.Text(), "old");
+    box.EndText();
+    EXPECT_EQ(box.Text(), whole);
+    EXPECT_EQ(box.view.get_buffer()->get_line_count(), reference->get_line_count()) << pieces[0];
+    EXPECT_EQ(box.view.get_buffer()->get_insert()->get_iter().get_offset(), 0);
+    box.SetSelText("0");
+    EXPECT_EQ(box.Text(), "0" + whole);
+  }
+}
+
 TEST_F(SourceViewer, ComesUpWithCaptionTextAndPlaceThenKeepsItsPageUntilClosed) {
   const std::string first_bytes = std::string("<p>caf\xC3\xA9</p>\r\n\0x\n", 16);
   const std::string first = Page("first.html", first_bytes);

@@ -55,6 +55,21 @@ TEST(SourceText, EveryByteOnceGivesItsWindows1252Character) {
   }
 }
 
+TEST(SourceText, ALongTextKeepsEveryByteWhereverItFalls) {
+  // Plain ASCII is copied eight bytes at a time; a NUL or a byte above 0x7F
+  // at any place of such a block, or in the short tail, still gets its own
+  // character.
+  for (const char special : {'\0', '\xE9', '\x80', '\x7F'}) {
+    for (std::size_t at = 0; at < 27; ++at) {
+      std::string bytes = "abcdefghijklmnopqrstuvwxyz\n";
+      bytes[at] = special;
+      std::u32string expected;
+      for (unsigned char b : bytes) expected.push_back(b == 0 ? kNulSymbol : AnsiToCodePoint(b));
+      EXPECT_EQ(CodePoints(SourceText(bytes)), expected) << "byte " << int(special) << " at " << at;
+    }
+  }
+}
+
 TEST(SourceWindowGeometry, CentresTheDesignSizeAndSizesTheTextArea) {
   // Screen sizes whose difference from the 5070 x 3870 window is 10290,
   // 10291 and -1071 twips.
