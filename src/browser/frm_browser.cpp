@@ -65,6 +65,7 @@ frmBrowser::frmBrowser(App& app)
 
   ConnectWebControl();
   app.set_page(brwWebBrowser.get());
+  downloadFlow = std::make_unique<DownloadFlow>(*this, *brwWebBrowser, app.boxes, lbBrowserCaption, ProgressBar1);
   timTimer.Tick.connect([this] { timTimer_Timer(); });
   StartupStage("window-built");
 }
@@ -72,7 +73,8 @@ frmBrowser::frmBrowser(App& app)
 frmBrowser::~frmBrowser() {
   timTimer.Enabled = false;
   if (app.page() == brwWebBrowser.get()) app.set_page(nullptr);
-  brwWebBrowser.reset();  // its events must not reach a window part-destroyed
+  brwWebBrowser.reset();  // its events must not reach a window part-destroyed; running downloads stop
+  downloadFlow.reset();
 }
 
 void frmBrowser::BuildMenus() {
@@ -307,6 +309,7 @@ bool frmBrowser::on_key_press_event(GdkEventKey* e) {
   const guint key = gdk_keyval_to_lower(e->keyval);
   if ((ctrl && key == GDK_KEY_l) || (none && key == GDK_KEY_F6)) { FocusAddressBox(); return true; }
   if ((ctrl && key == GDK_KEY_r) || (none && key == GDK_KEY_F5)) { tbToolBar_ButtonClick("Refresh"); return true; }
+  if (ctrl && key == GDK_KEY_p) { brwWebBrowser->Print(); return true; }
   if (alt && key == GDK_KEY_Left) { tbToolBar_ButtonClick("Back"); return true; }
   if (alt && key == GDK_KEY_Right) { tbToolBar_ButtonClick("Forward"); return true; }
   if (alt && key == GDK_KEY_Home) { tbToolBar_ButtonClick("Home"); return true; }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/form.h"
+#include "browser/download_flow.h"
 #include "favorites/favorites_panel.h"
 #include "platform/find_bar.h"
 #include "platform/find_text.h"
@@ -86,6 +87,8 @@ class frmBrowser : public Form {
   static constexpr int kHistoryLength = 50;
 
   std::unique_ptr<WebControl> brwWebBrowser;
+  // Save dialogs, status and progress of file downloads.
+  std::unique_ptr<DownloadFlow> downloadFlow;
   Timer timTimer{5};
 
   Gtk::Box layout{Gtk::ORIENTATION_VERTICAL};

@@ -17,6 +17,11 @@ bool FakeWebControl::GoBack() { Record("GoBack"); return can_go_back; }
 bool FakeWebControl::GoForward() { Record("GoForward"); return can_go_forward; }
 void FakeWebControl::Refresh() { Record("Refresh"); }
 void FakeWebControl::Stop() { Record("Stop"); }
+void FakeWebControl::Print() { Record("Print"); }
+void FakeWebControl::SaveFileDownload(int id, const std::string& path) {
+  Record("SaveFileDownload:" + std::to_string(id) + ":" + path);
+}
+void FakeWebControl::CancelFileDownload(int id) { Record("CancelFileDownload:" + std::to_string(id)); }
 
 void FakeWebControl::Find(const std::string& text, bool again, bool backwards) {
   Record((again ? (backwards ? "FindPrevious:" : "FindNext:") : "Find:") + text);

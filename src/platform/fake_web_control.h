@@ -28,10 +28,14 @@ class FakeWebControl : public WebControl {
   void Find(const std::string& text, bool again, bool backwards) override;
   void FindEnd() override { Record("FindEnd"); }
   Gtk::Widget& widget() override { return view_; }
+  void Print() override;
+  void SaveFileDownload(int id, const std::string& path) override;
+  void CancelFileDownload(int id) override;
 
   // Every call in order: "Navigate:<address>", "GoBack", "GoForward",
   // "Refresh", "Stop", "Find:<text>", "FindNext:<text>",
-  // "FindPrevious:<text>", "FindEnd".
+  // "FindPrevious:<text>", "FindEnd", "Print", "SaveFileDownload:<id>:<path>",
+  // "CancelFileDownload:<id>".
   std::vector<std::string> calls;
   // Runs at each call, once it is recorded (to see the state at that moment).
   std::function<void(const std::string& call)> on_call;

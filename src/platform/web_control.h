@@ -46,6 +46,21 @@ class WebControl {
   // The widget that shows the page.
   virtual Gtk::Widget& widget() = 0;
 
+  // Prints the page shown, through the toolkit's print dialog.
+  virtual void Print() = 0;
+
+  // File downloads. A link or response the control cannot show, a file the
+  // server sends as an attachment, or a download asked for from the page's
+  // context menu raises FileDownloadStart with the download's id and a safe
+  // file name to propose. Nothing is written until the window answers with
+  // SaveFileDownload (the whole path the user chose) or CancelFileDownload.
+  // A saved download then reports FileDownloadProgress and ends with exactly
+  // one of FileDownloadDone (the file is complete under the chosen path) or
+  // FileDownloadFailed (the reason, in words; nothing is left under the
+  // chosen path). A download the window cancelled raises nothing more.
+  virtual void SaveFileDownload(int id, const std::string& path) = 0;
+  virtual void CancelFileDownload(int id) = 0;
+
   sigc::signal<void(const std::string&)> StatusTextChange;
   sigc::signal<void(int32_t progress, int32_t progress_max)> ProgressChange;
   sigc::signal<void()> DownloadBegin;
@@ -54,6 +69,12 @@ class WebControl {
   // LocationURL and LocationName instead.
   sigc::signal<void(const std::string& address)> NavigateComplete2;
   sigc::signal<void(unsigned matches)> FindResult;
+
+  sigc::signal<void(int id, const std::string& file_name)> FileDownloadStart;
+  // `total` is -1 when the server did not say how long the file is.
+  sigc::signal<void(int id, int64_t received, int64_t total)> FileDownloadProgress;
+  sigc::signal<void(int id, const std::string& path)> FileDownloadDone;
+  sigc::signal<void(int id, const std::string& reason)> FileDownloadFailed;
 };
 
 }  // namespace tarnwick

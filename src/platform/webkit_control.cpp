@@ -5,8 +5,10 @@
 #include "platform/engine_data.h"
 #include "platform/glib_ptr.h"
 #include "platform/startup_trace.h"
+#include "platform/webkit_downloads.h"
 
 #include <gtkmm/widget.h>
+#include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
@@ -97,7 +99,17 @@ struct WebKitSignals {
   }
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer self) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      // A page the engine cannot show is a file to save. (The engine itself
+      // turns attachments into downloads; every download asks the user.)
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+          !webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
     std::string uri;
     if (IsMailRequest(decision, uri)) {
       webkit_policy_decision_ignore(decision);
@@ -129,6 +141,19 @@ struct WebKitSignals {
     if (IsMailAddress(uri)) control->OpenMail(uri);
     else if (IsWebAddress(uri)) control->OpenLater(uri);
     return nullptr;
+  }
+  static gboolean context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                               gpointer self) {
+    WebKitControl::OfferOnlyWorkingItems(static_cast<WebKitControl*>(self), menu, hit);
+    return FALSE;
+  }
+  static void open_here(GSimpleAction* action, GVariant*, gpointer self) {
+    const char* uri = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "uri"));
+    static_cast<WebKitControl*>(self)->OpenChosenLink(Str(uri));
+  }
+  static void print_done(WebKitPrintOperation* operation, gpointer) { g_object_unref(operation); }
+  static void print_failed(WebKitPrintOperation*, GError* error, gpointer self) {
+    static_cast<WebKitControl*>(self)->PrintFailed(error && error->message ? error->message : "Unknown error");
   }
 };
 
@@ -188,9 +213,12 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
     }), nullptr);
   }
   ConnectFind();
+  g_signal_connect(view_, "context-menu", G_CALLBACK(WebKitSignals::context_menu), this);
+  downloads_ = std::make_unique<WebKitDownloads>(*this, view_);
 }
 
 WebKitControl::~WebKitControl() {
+  downloads_.reset();  // cancels what is still running
   crash_page_.disconnect();
   open_later_.disconnect();
   ask_permissions_.disconnect();
@@ -258,6 +286,76 @@ void WebKitControl::Stop() {
 std::string WebKitControl::LocationURL() const { return Str(webkit_web_view_get_uri(view_)); }
 std::string WebKitControl::LocationName() const { return Str(webkit_web_view_get_title(view_)); }
 bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
+
+void WebKitControl::SaveFileDownload(int id, const std::string& path) { downloads_->Save(id, path); }
+void WebKitControl::CancelFileDownload(int id) { downloads_->Cancel(id); }
+
+void WebKitControl::Print() {
+  WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+  GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+  g_signal_connect(operation, "failed", G_CALLBACK(WebKitSignals::print_failed), this);
+  // "finished" follows printing and also a failure; a cancelled dialog prints nothing.
+  if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+    g_signal_handlers_disconnect_by_data(operation, this);
+    g_object_unref(operation);
+    return;
+  }
+  g_signal_connect(operation, "finished", G_CALLBACK(WebKitSignals::print_done), nullptr);
+}
+
+void WebKitControl::PrintFailed(const std::string& reason) {
+  if (!boxes_) return;
+  MessageBoxes* boxes = boxes_;
+  Glib::signal_idle().connect_once([boxes, reason] {
+    boxes->Show("The page could not be printed.\n\n" + reason, MsgIcon::Warning, MsgButtons::OK);
+  });
+}
+
+void WebKitControl::OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+  // One window, one page: the engine's items that would open a new window
+  // (and do nothing without one) open their address here instead; a frame's
+  // address is not known, so that item goes.
+  struct Here { WebKitContextMenuAction action; const char* label; const char* (*uri)(WebKitHitTestResult*); };
+  static const Here kHere[] = {
+      {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW, "Open Link in New Window", webkit_hit_test_result_get_link_uri},
+      {WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW, "Open Image in New Window", webkit_hit_test_result_get_image_uri},
+      {WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW, "Open Video in New Window", webkit_hit_test_result_get_media_uri},
+      {WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW, "Open Audio in New Window", webkit_hit_test_result_get_media_uri},
+  };
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  int position = 0;
+  for (GList* l = items; l; l = l->next, ++position) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+    const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+    if (action == WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW) {
+      webkit_context_menu_remove(menu, item);
+      --position;
+      continue;
+    }
+    for (const Here& here : kHere) {
+      if (here.action != action) continue;
+      GSimpleAction* open = g_simple_action_new("open-here", nullptr);
+      g_object_set_data_full(G_OBJECT(open), "uri", g_strdup(Str(here.uri(hit)).c_str()), g_free);
+      g_signal_connect(open, "activate", G_CALLBACK(WebKitSignals::open_here), self);
+      webkit_context_menu_remove(menu, item);
+      webkit_context_menu_insert(menu, webkit_context_menu_item_new_from_gaction(G_ACTION(open), here.label, nullptr),
+                                 position);
+      g_object_unref(open);
+    }
+  }
+  g_list_free(items);
+}
+
+void WebKitControl::OpenChosenLink(const std::string& uri) {
+  if (IsMailAddress(uri)) {
+    OpenMail(uri);
+    return;
+  }
+  // A local file opens only from a local page, as a click on it would.
+  const bool local = g_str_has_prefix(uri.c_str(), "file:") && g_str_has_prefix(LocationURL().c_str(), "file:");
+  if (IsWebAddress(uri) || local) LoadUri(uri);
+}
 
 bool WebKitControl::LaunchMail(const std::string& address, std::string* reason) {
   GError* failure = nullptr;

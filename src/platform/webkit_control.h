@@ -14,8 +14,12 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 typedef struct _GTlsCertificate GTlsCertificate;
+typedef struct _WebKitContextMenu WebKitContextMenu;
+typedef struct _WebKitHitTestResult WebKitHitTestResult;
 
 namespace tarnwick {
+
+class WebKitDownloads;
 
 // The web control on WebKitGTK's WebKitWebView.
 //
@@ -65,6 +69,10 @@ namespace tarnwick {
 // A page whose certificate fails shows a page of our own naming the host and
 // each failure, with a button that goes on to that host, trusting that
 // certificate for it until the program ends (nothing is stored).
+// A response the engine cannot show becomes a file download (as does a file
+// sent as an attachment, and the context menu's download items): see
+// WebKitDownloads. The context menu's items that would open a new window open
+// their address in this one.
 class WebKitControl : public WebControl {
  public:
   // `boxes`, when given, tells the user when no mail program opens a mailto:
@@ -87,6 +95,9 @@ class WebKitControl : public WebControl {
   void SetWidth(float twips) override { width_ = twips; }
   float Width() const override { return width_; }
   Gtk::Widget& widget() override { return *widget_; }
+  void Print() override;
+  void SaveFileDownload(int id, const std::string& path) override;
+  void CancelFileDownload(int id) override;
 
   WebKitWebView* view() const { return view_; }
 
@@ -118,6 +129,9 @@ class WebKitControl : public WebControl {
   void ContinueDespiteCertificate(const std::string& continue_address);
   static void OnPermissionRequest(WebKitControl* self, WebKitPermissionRequest* request);
   void AskPermissions();
+  static void OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu* menu, WebKitHitTestResult* hit);
+  void OpenChosenLink(const std::string& uri);
+  void PrintFailed(const std::string& reason);
   void RaiseNavigateComplete();
   void ConnectFind();
   void AskForTitle();
@@ -149,6 +163,7 @@ class WebKitControl : public WebControl {
   void LoadRequested() { load_started_ = false; stop_pending_ = false; }
   std::string find_text_;      // the text the engine's find controller holds
   unsigned find_matches_ = 0;  // its matches, as the engine counted them
+  std::unique_ptr<WebKitDownloads> downloads_;
   sigc::connection crash_page_;
   sigc::connection open_later_;
 

@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/window.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 namespace tarnwick::test {
@@ -40,6 +41,22 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state) {
   gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
   gtk_main_do_event(event);
   gdk_event_free(event);
+}
+
+namespace {
+std::string UserDirsFile() { return std::string(g_get_user_config_dir()) + "/user-dirs.dirs"; }
+}  // namespace
+
+DownloadFolderAt::DownloadFolderAt(const std::string& folder) {
+  g_mkdir_with_parents(g_get_user_config_dir(), 0700);
+  const std::string line = "XDG_DOWNLOAD_DIR=\"" + folder + "\"\n";
+  g_file_set_contents(UserDirsFile().c_str(), line.c_str(), -1, nullptr);
+  g_reload_user_special_dirs_cache();
+}
+
+DownloadFolderAt::~DownloadFolderAt() {
+  g_unlink(UserDirsFile().c_str());
+  g_reload_user_special_dirs_cache();
 }
 
 MsgAnswer ScriptedMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,

@@ -47,6 +47,15 @@ class ScriptedMessageBoxes : public MessageBoxes {
   MsgAnswer Ask(const std::string& text, MsgIcon icon, MsgButtons buttons, const std::string& title) override;
 };
 
+// Makes `folder` the desktop's download folder while it lives.
+class DownloadFolderAt {
+ public:
+  explicit DownloadFolderAt(const std::string& folder);
+  ~DownloadFolderAt();
+  DownloadFolderAt(const DownloadFolderAt&) = delete;
+  DownloadFolderAt& operator=(const DownloadFolderAt&) = delete;
+};
+
 // A program around scripted boxes, in a fresh application folder, whose
 // main window gets a FakeWebControl (or the control that `make_web` makes).
 struct TestApp {

@@ -1,13 +1,28 @@
 // Entry of the window and end-to-end tests: the toolkit is started once, as
 // the program starts it; each test pumps the main loop itself. Listing the
 // tests needs no display.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
 
+#include <filesystem>
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The toolkit's dialogs keep their settings in memory, and the desktop's
+  // configuration (its folders among it) is the tests' own, not the user's.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+  char* config = g_dir_make_tmp("tarnwick-config-XXXXXX", nullptr);
+  if (config) g_setenv("XDG_CONFIG_HOME", config, TRUE);
   Glib::RefPtr<Gtk::Application> toolkit;
   if (!::testing::GTEST_FLAG(list_tests))
     toolkit = Gtk::Application::create("org.tarnwick.Tarnwick.Tests", Gio::APPLICATION_NON_UNIQUE);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  toolkit.reset();
+  if (config) {
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
+    g_free(config);
+  }
+  return result;
 }

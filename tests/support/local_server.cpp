@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tarnwick::test {
@@ -24,8 +25,20 @@ LocalServer::LocalServer(GTlsCertificate* certificate) : https_(certificate != n
 
 LocalServer::~LocalServer() {
   for (unsigned id : timeouts_) g_source_remove(id);
+  CutOff();
   soup_server_disconnect(server_);
   g_object_unref(server_);
+}
+
+void LocalServer::CutOff() {
+  for (SoupServerMessage* msg : held_) {
+    if (GIOStream* stream = soup_server_message_steal_connection(msg)) {
+      g_io_stream_close(stream, nullptr, nullptr);
+      g_object_unref(stream);
+    }
+    g_object_unref(msg);
+  }
+  held_.clear();
 }
 
 void LocalServer::route(const std::string& path, Response response) { routes_[path] = std::move(response); }
@@ -91,10 +104,18 @@ void LocalServer::Answer(SoupServerMessage* msg, const Response& r) {
   soup_server_message_set_status(msg, r.status, nullptr);
   if (!r.location.empty())
     soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", r.location.c_str());
-  soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
-  for (const auto& [name, value] : r.headers)
-    soup_message_headers_replace(soup_server_message_get_response_headers(msg), name.c_str(), value.c_str());
-  soup_server_message_set_response(msg, r.content_type.c_str(), SOUP_MEMORY_COPY, r.body.data(), r.body.size());
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  for (const auto& [name, value] : r.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  if (r.send_only == 0) {
+    soup_server_message_set_response(msg, r.content_type.c_str(), SOUP_MEMORY_COPY, r.body.data(), r.body.size());
+    return;
+  }
+  soup_message_headers_replace(headers, "Content-Type", r.content_type.c_str());
+  soup_message_headers_set_content_length(headers, static_cast<goffset>(r.body.size()));
+  soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_COPY, r.body.data(),
+                           std::min(r.send_only, r.body.size()));
+  held_.push_back(SOUP_SERVER_MESSAGE(g_object_ref(msg)));
 }
 
 }  // namespace tarnwick::test

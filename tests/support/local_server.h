@@ -25,6 +25,9 @@ class LocalServer {
     unsigned delay_ms = 0;    // answer only after this long
     bool never_answer = false;
     std::map<std::string, std::string> headers;  // more response headers
+    // When set: announce the whole body's length but send only this many
+    // bytes of it, then hold the connection until CutOff() drops it.
+    size_t send_only = 0;
   };
   using Handler = std::function<Response(const std::string& path)>;
 
@@ -35,6 +38,8 @@ class LocalServer {
   LocalServer& operator=(const LocalServer&) = delete;
 
   void route(const std::string& path, Response response);
+  // Drops every connection held by a response that sends only part of its body.
+  void CutOff();
   // Answers every request that no route matches, proxy requests included.
   void fallback(Handler handler) { fallback_ = std::move(handler); }
 
@@ -61,6 +66,7 @@ class LocalServer {
   std::map<std::string, Response> routes_;
   Handler fallback_;
   std::vector<unsigned> timeouts_;
+  std::vector<SoupServerMessage*> held_;
 };
 
 }  // namespace tarnwick::test

@@ -290,9 +290,10 @@ TEST_F(BrowserFixture, BrowserKeysRunTheToolbarCommands) {
   Key(GDK_KEY_Left, GDK_MOD1_MASK);
   Key(GDK_KEY_Right, GDK_MOD1_MASK);
   Key(GDK_KEY_Home, GDK_MOD1_MASK);
+  Key(GDK_KEY_p, GDK_CONTROL_MASK);
   Key(GDK_KEY_Escape);  // idle: nothing to stop
   EXPECT_EQ(t.web->calls, (std::vector<std::string>{"Refresh", "Refresh", "GoBack", "GoForward",
-                                                     "Navigate:http://home.example/"}));
+                                                     "Navigate:http://home.example/", "Print"}));
   t.web->busy = true;
   Key(GDK_KEY_Escape);
   EXPECT_EQ(t.web->calls.back(), "Stop");

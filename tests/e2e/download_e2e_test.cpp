@@ -1,0 +1,201 @@
+// File downloads through the main window on the real engine: the save dialog
+// is answered here as the user would, and the bytes are compared on disk.
+#include "browser/frm_browser.h"
+#include "browser/captions.h"
+#include "platform/download_target.h"
+#include "platform/webkit_control.h"
+#include "support/gui.h"
+#include "support/local_server.h"
+#include "support/temp_app_dir.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <set>
+
+namespace tarnwick {
+namespace {
+
+using test::LocalServer;
+using test::PumpUntil;
+using test::TestApp;
+
+// Bytes that a text-mode mistake or a truncation would change.
+std::string ZipBytes(size_t size) {
+  std::string bytes = "PK\x03\x04";
+  bytes.resize(size);
+  for (size_t i = 4; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  bytes[10] = '\0';
+  bytes[11] = '\r';
+  bytes[12] = '\n';
+  return bytes;
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) names.insert(name);
+    g_dir_close(dir);
+  }
+  return names;
+}
+
+std::string ReadFile(const std::string& path) {
+  gchar* data = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &data, &length, nullptr)) return {};
+  std::string bytes(data, length);
+  g_free(data);
+  return bytes;
+}
+
+struct DownloadFixture : ::testing::Test {
+  void SetUp() override {
+    server.route("/", {200, LocalServer::Page("Files",
+                                              "<a id=\"zip\" href=\"/files/report.zip\">zip</a>"
+                                              "<a id=\"attached\" href=\"/get?id=7\">attached</a>"
+                                              "<a id=\"big\" href=\"/files/big.zip\">big</a>")});
+    t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=" + server.url("/") + "\r\n");
+    b = &t.app.windows.get<frmBrowser>();
+    ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Files"; }, 15000));
+    ASSERT_TRUE(g_mkdir_with_parents(folder().c_str(), 0755) == 0);
+    downloads = std::make_unique<test::DownloadFolderAt>(folder());
+    ASSERT_EQ(DownloadFolder(), folder());
+  }
+  std::string folder() const { return t.dir.file("chosen"); }
+  void Click(const std::string& id) {
+    auto* view = static_cast<WebKitControl&>(*b->brwWebBrowser).view();
+    const std::string script = "document.getElementById('" + id + "').click()";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Waits for a save dialog and returns its download.
+  int WaitForDialog() {
+    int id = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+      const auto ids = b->downloadFlow->Asking();
+      if (!ids.empty()) id = ids.front();
+      return id != 0;
+    }));
+    return id;
+  }
+  // Types `name` in the save dialog, which shows the download folder, and
+  // presses Save.
+  void SaveAs(int id, const std::string& name) {
+    Gtk::FileChooserDialog* dialog = b->downloadFlow->SaveDialog(id);
+    ASSERT_NE(dialog, nullptr);
+    dialog->set_current_name(name);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->get_filename() == folder() + "/" + name; }));
+    // The dialog looks at the chosen name before it answers.
+    const size_t asked = t.boxes.asked.size();
+    dialog->response(Gtk::RESPONSE_ACCEPT);
+    ASSERT_TRUE(PumpUntil([&] { return !b->downloadFlow->SaveDialog(id) || t.boxes.asked.size() > asked; }));
+  }
+  std::string Status() const { return b->lbBrowserCaption.get_text(); }
+
+  std::unique_ptr<test::DownloadFolderAt> downloads;
+  LocalServer server;
+  TestApp t{[this] { return std::make_unique<WebKitControl>(&t.boxes); }};
+  frmBrowser* b = nullptr;
+};
+
+TEST_F(DownloadFixture, ALinkToAZipEndsAsItsExactBytesWhereTheUserChose) {
+  const std::string zip = ZipBytes(300 * 1024);
+  LocalServer::Response plain{200, zip, "application/zip"};
+  LocalServer::Response attached{200, zip, "application/zip"};
+  attached.headers = {{"Content-Disposition", "attachment; filename=\"data 2024.zip\""}};
+  server.route("/files/report.zip", plain);
+  server.route("/get", attached);
+  struct Case { const char* link; const char* proposed; };
+  for (const Case c : {Case{"zip", "report.zip"}, Case{"attached", "data 2024.zip"}}) {
+    SCOPED_TRACE(c.link);
+    Click(c.link);
+    const int id = WaitForDialog();
+    ASSERT_NE(id, 0);
+    Gtk::FileChooserDialog* dialog = b->downloadFlow->SaveDialog(id);
+    EXPECT_EQ(dialog->get_current_name(), c.proposed);
+    EXPECT_TRUE(PumpUntil([&] { return dialog->get_current_folder() == folder(); }));
+    SaveAs(id, c.proposed);
+    const std::string path = folder() + "/" + c.proposed;
+    ASSERT_TRUE(PumpUntil([&] { return Status() == "Saved to " + path; }, 15000)) << Status();
+    EXPECT_EQ(ReadFile(path), zip);
+    EXPECT_TRUE(t.boxes.asked.empty());
+    EXPECT_FALSE(b->ProgressBar1.get_visible());
+    EXPECT_EQ(b->brwWebBrowser->LocationURL(), server.url("/")) << "the page stays";
+  }
+  EXPECT_EQ(FilesIn(folder()), (std::set<std::string>{"report.zip", "data 2024.zip"}));
+}
+
+TEST_F(DownloadFixture, ATransferCutOffLeavesNoFileAndWarns) {
+  LocalServer::Response part{200, ZipBytes(200 * 1024), "application/zip"};
+  part.send_only = 64 * 1024;
+  server.route("/files/big.zip", part);
+  Click("big");
+  const int id = WaitForDialog();
+  ASSERT_NE(id, 0);
+  SaveAs(id, "big.zip");
+  // The first part arrived and the status line says what is being saved.
+  ASSERT_TRUE(PumpUntil([&] { return b->downloadFlow->Board().Percent().value_or(0) > 0; }, 15000));
+  EXPECT_EQ(Status().rfind("Saving big.zip (", 0), 0u) << Status();
+  EXPECT_TRUE(b->ProgressBar1.get_visible());
+  server.CutOff();
+  ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 15000));
+  const auto& box = t.boxes.asked.front();
+  EXPECT_EQ(box.icon, MsgIcon::Warning);
+  EXPECT_EQ(box.text.rfind("big.zip could not be saved.\n\n", 0), 0u) << box.text;
+  EXPECT_EQ(Status(), "Could not save big.zip");
+  ASSERT_TRUE(PumpUntil([&] { return FilesIn(folder()).empty(); }));
+}
+
+TEST_F(DownloadFixture, ReplacingAFileKeepsTheOldOneUntilTheNewOneIsWhole) {
+  const std::string path = folder() + "/big.zip";
+  ASSERT_TRUE(g_file_set_contents(path.c_str(), "old", 3, nullptr));
+  LocalServer::Response part{200, ZipBytes(100 * 1024), "application/zip"};
+  part.send_only = 10 * 1024;
+  server.route("/files/big.zip", part);
+
+  // Asked before replacing: No leaves the dialog up for another name.
+  t.boxes.Answer(MsgAnswer::No);
+  Click("big");
+  int id = WaitForDialog();
+  SaveAs(id, "big.zip");
+  ASSERT_EQ(t.boxes.asked.size(), 1u);
+  EXPECT_EQ(t.boxes.asked[0].buttons, MsgButtons::YesNo);
+  EXPECT_NE(t.boxes.asked[0].text.find("\"big.zip\" already exists"), std::string::npos);
+  ASSERT_NE(b->downloadFlow->SaveDialog(id), nullptr);
+
+  // Yes, and the transfer is cut off: the old file is as it was.
+  t.boxes.Answer(MsgAnswer::Yes);
+  SaveAs(id, "big.zip");
+  ASSERT_TRUE(PumpUntil([&] { return b->downloadFlow->Board().Percent().value_or(0) > 0; }, 15000));
+  server.CutOff();
+  ASSERT_TRUE(PumpUntil([&] { return t.boxes.asked.size() == 3; }, 15000));
+  EXPECT_EQ(ReadFile(path), "old");
+  ASSERT_TRUE(PumpUntil([&] { return FilesIn(folder()) == std::set<std::string>{"big.zip"}; }));
+}
+
+TEST_F(DownloadFixture, SeveralDownloadsRunAtOnceAndClosingTheWindowStopsThem) {
+  LocalServer::Response part{200, ZipBytes(100 * 1024), "application/zip"};
+  part.send_only = 10 * 1024;
+  server.route("/files/big.zip", part);
+  server.route("/files/report.zip", {200, ZipBytes(5000), "application/zip"});
+  Click("big");
+  const int first = WaitForDialog();
+  SaveAs(first, "big.zip");
+  ASSERT_TRUE(PumpUntil([&] { return b->downloadFlow->Board().Percent().value_or(0) > 0; }, 15000));
+  Click("zip");
+  const int second = WaitForDialog();
+  ASSERT_NE(second, first);
+  SaveAs(second, "report.zip");
+  ASSERT_TRUE(PumpUntil([&] { return ReadFile(folder() + "/report.zip") == ZipBytes(5000); }, 15000));
+  EXPECT_EQ(Status().rfind("Saved to ", 0), 0u) << Status();
+  // The first still runs; closing the window cancels it and leaves nothing of it.
+  EXPECT_TRUE(b->downloadFlow->Board().Has(first));
+  b->mnuClose_Click();
+  ASSERT_TRUE(t.ended);
+  ASSERT_TRUE(PumpUntil([&] { return FilesIn(folder()) == std::set<std::string>{"report.zip"}; }));
+}
+
+}  // namespace
+}  // namespace tarnwick
