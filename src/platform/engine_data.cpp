@@ -12,13 +12,21 @@ EngineFolders EngineDataFolders() {
   return folders;
 }
 
-WebKitWebContext* NewEngineContext() {
+WebKitWebContext* NewEngineContext(unsigned memory_limit_mib) {
   const EngineFolders folders = EngineDataFolders();
   // Every other folder the engine uses (local storage, IndexedDB, HSTS,
   // service workers, the disk cache...) is derived from these two.
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  // The engine checks the process's memory every few seconds and releases
+  // caches as it nears the limit; at the limit it ends the process.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, memory_limit_mib);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 2.0);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                  "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   // The cookie store is made by the network process when it first needs it;
   // its folder must be there by then.
   g_mkdir_with_parents(folders.data.c_str(), 0700);

@@ -16,8 +16,9 @@ struct EngineFolders {
 };
 EngineFolders EngineDataFolders();
 
-// A new engine context whose site data and cache live in EngineDataFolders().
-// The caller owns the returned reference.
-WebKitWebContext* NewEngineContext();
+// A new engine context whose site data and cache live in EngineDataFolders(),
+// and whose web processes are ended by the engine when they use more than
+// `memory_limit_mib`. The caller owns the returned reference.
+WebKitWebContext* NewEngineContext(unsigned memory_limit_mib);
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include "platform/address.h"
 #include "platform/certificate_problem.h"
 #include "platform/engine_data.h"
+#include "platform/engine_limits.h"
 #include "platform/glib_ptr.h"
 #include "platform/startup_trace.h"
 #include "platform/webkit_downloads.h"
@@ -85,8 +86,8 @@ struct WebKitSignals {
     const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
     WebKitControl::OnMouseTarget(static_cast<WebKitControl*>(self), link);
   }
-  static void crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-    WebKitControl::OnCrashed(static_cast<WebKitControl*>(self));
+  static void crashed(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    WebKitControl::OnCrashed(static_cast<WebKitControl*>(self), reason);
   }
   static gboolean tls_failed(WebKitWebView*, const gchar* uri, GTlsCertificate* certificate,
                              GTlsCertificateFlags errors, gpointer self) {
@@ -157,9 +158,22 @@ struct WebKitSignals {
   }
 };
 
+namespace {
+unsigned memory_limit_mib = 0;  // 0: in proportion to the machine's memory
+bool context_made = false;
+}  // namespace
+
+bool WebKitControl::SetWebProcessMemoryLimit(unsigned mib) {
+  if (context_made) return false;
+  memory_limit_mib = mib;
+  return true;
+}
+
 WebKitWebContext* WebKitControl::Context() {
   static WebKitWebContext* context = [] {
-    WebKitWebContext* c = NewEngineContext();
+    context_made = true;
+    WebKitWebContext* c = NewEngineContext(memory_limit_mib ? memory_limit_mib
+                                                            : WebProcessMemoryLimitMiB(MachineMemoryBytes()));
     webkit_web_context_set_sandbox_enabled(c, TRUE);
     webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_WEB_BROWSER);
     // Classic scroll bars. The engine follows the toolkit's setting, and its
@@ -221,6 +235,7 @@ WebKitControl::~WebKitControl() {
   downloads_.reset();  // cancels what is still running
   crash_page_.disconnect();
   open_later_.disconnect();
+  stop_grace_.disconnect();
   ask_permissions_.disconnect();
   for (PendingPermission& waiting : permissions_waiting_) webkit_permission_request_deny(waiting.request.get());
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -277,12 +292,21 @@ void WebKitControl::Refresh() {
 }
 
 void WebKitControl::Stop() {
-  if (!load_started_ && webkit_web_view_is_loading(view_)) {
-    stop_pending_ = true;
-    return;
-  }
-  webkit_web_view_stop_loading(view_);
+  if (!webkit_web_view_is_loading(view_)) return;
+  if (!load_started_) stop_pending_ = true;
+  else webkit_web_view_stop_loading(view_);
+  // A web process too busy to take the Stop is ended (OnCrashed follows).
+  stop_grace_.disconnect();
+  stop_grace_ = Glib::signal_timeout().connect(
+      [this] {
+        if (!webkit_web_view_is_loading(view_)) return false;
+        ended_busy_ = true;
+        webkit_web_view_terminate_web_process(view_);
+        return false;
+      },
+      kStopGraceMs);
 }
+
 std::string WebKitControl::LocationURL() const { return Str(webkit_web_view_get_uri(view_)); }
 std::string WebKitControl::LocationName() const { return Str(webkit_web_view_get_title(view_)); }
 bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
@@ -382,6 +406,7 @@ void WebKitControl::OnLoading(WebKitControl* self) {
     self->DownloadBegin.emit();
     return;
   }
+  self->stop_grace_.disconnect();
   // The load ended without starting a page: the address change was a
   // navigation within the page (Back or Forward to it, or a change the page
   // made while it was still loading).
@@ -516,17 +541,22 @@ void WebKitControl::OnMouseTarget(WebKitControl* self, const char* link) {
   self->StatusTextChange.emit(text);
 }
 
-void WebKitControl::OnCrashed(WebKitControl* self) {
+void WebKitControl::OnCrashed(WebKitControl* self, int reason) {
+  self->stop_grace_.disconnect();
   self->commit_pending_ = false;
   self->provisional_ = false;
   self->within_page_pending_ = false;
   const std::string address = self->LocationURL();
+  const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "This page used too much memory"
+                     : self->ended_busy_                                ? "This page was still busy after Stop"
+                                                                       : "This page stopped working";
+  self->ended_busy_ = false;
   // Ask the engine for a new process on the next turn of the loop, not from
   // inside its own crash report.
   self->crash_page_.disconnect();
-  self->crash_page_ = Glib::signal_idle().connect([self, address] {
+  self->crash_page_ = Glib::signal_idle().connect([self, address, what] {
     self->ShowOwnPage("Page stopped",
-                      "<h1>This page stopped working</h1>"
+                      std::string("<h1>") + what + "</h1>"
                       "<p class=\"address\">" + Escape(address) + "</p>"
                       "<p><a href=\"" + Escape(address) + "\">Load the page again</a></p>",
                       address);

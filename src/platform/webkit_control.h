@@ -105,6 +105,16 @@ class WebKitControl : public WebControl {
   // in the application folder (engine_data.h). Tests use it to
   // point the engine at a local proxy.
   static WebKitWebContext* Context();
+  // The memory a web process may use (MiB) before the engine ends it; by
+  // default in proportion to the machine's memory (engine_limits.h). Takes
+  // effect only before the first control is made; false after.
+  static bool SetWebProcessMemoryLimit(unsigned mib);
+
+  // How long the engine may stay busy after Stop before its web process is
+  // ended (a page too busy to take the Stop, such as a huge text or a
+  // script that never returns); our "page stopped" page offers to load the
+  // page again.
+  static constexpr unsigned kStopGraceMs = 3000;
 
   // Opens a mailto: address in the desktop's mail program; false (with the
   // reason) when there is none.
@@ -123,7 +133,7 @@ class WebKitControl : public WebControl {
   static void OnLoadChanged(WebKitControl* self, int event);
   static bool OnLoadFailed(WebKitControl* self, const char* uri, const GError* error);
   static void OnMouseTarget(WebKitControl* self, const char* link);
-  static void OnCrashed(WebKitControl* self);
+  static void OnCrashed(WebKitControl* self, int reason);
   static void OnCertificateFailed(WebKitControl* self, const char* uri, GTlsCertificate* certificate,
                                   unsigned errors);
   void ContinueDespiteCertificate(const std::string& continue_address);
@@ -160,7 +170,13 @@ class WebKitControl : public WebControl {
   // it yet stays "loading" for good. Such a Stop waits for the start.
   bool load_started_ = true;
   bool stop_pending_ = false;
-  void LoadRequested() { load_started_ = false; stop_pending_ = false; }
+  void LoadRequested() {
+    load_started_ = false;
+    stop_pending_ = false;
+    stop_grace_.disconnect();
+  }
+  sigc::connection stop_grace_;  // ends a web process still busy after Stop
+  bool ended_busy_ = false;      // ... and did so
   std::string find_text_;      // the text the engine's find controller holds
   unsigned find_matches_ = 0;  // its matches, as the engine counted them
   std::unique_ptr<WebKitDownloads> downloads_;

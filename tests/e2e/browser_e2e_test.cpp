@@ -173,6 +173,44 @@ TEST_F(EngineFixture, AWebProcessThatDiesOffersToLoadThePageAgain) {
   ASSERT_TRUE(WaitForCaption("Page B"));
 }
 
+TEST_F(EngineFixture, APageTooBusyToTakeStopIsEndedAndOffersToLoadAgain) {
+  // A script that never returns (once it has told the server it runs): the
+  // engine cannot take the Stop.
+  server.route("/hang", {200, "<html><head><title>Hang</title></head><body><script>"
+                              "const x = new XMLHttpRequest(); x.open('GET', '/running', false); x.send();"
+                              "while (true) {}</script>"});
+  server.route("/running", {200, "", "text/plain"});
+  Enter(server.url("/hang"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/running")) == 1;
+  }));
+  ASSERT_TRUE(b->brwWebBrowser->Busy());
+  b->tbToolBar_ButtonClick("Stop");
+  ASSERT_TRUE(WaitForCaption("Page stopped", WebKitControl::kStopGraceMs + 10000));
+  EXPECT_EQ(Address(), server.url("/hang"));
+  EXPECT_FALSE(b->brwWebBrowser->Busy());
+  Enter(server.url("/a"));
+  ASSERT_TRUE(WaitForCaption("Page A"));
+}
+
+TEST(EngineMemory, APageThatOutgrowsTheMemoryLimitIsEndedAndOffersToLoadAgain) {
+  // Each test runs in a process of its own, so this one's engine has a low limit.
+  if (!WebKitControl::SetWebProcessMemoryLimit(400)) GTEST_SKIP() << "the engine was made by an earlier test";
+  LocalServer server;
+  server.route("/", {200, LocalServer::Page("Home Page")});
+  server.route("/grow", {200, LocalServer::Page("Growing",
+      "<script>const kept = []; (function grow() {"
+      " for (let i = 0; i < 8; ++i) kept.push(new Array(1 << 20).fill(i));"
+      " if (kept.length < 200) setTimeout(grow, 50); })();</script>")});  // 8 MiB an array
+  TestApp t(RealEngine);
+  t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/")));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Home Page"; }));
+  b.brwWebBrowser->Navigate(server.url("/grow"));
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Page stopped"; }, 30000));
+  EXPECT_EQ(b.brwWebBrowser->LocationURL(), server.url("/grow"));
+}
+
 TEST_F(EngineFixture, ScriptAddressesNeverRunAndNeverLeaveTheControlBusy) {
   Enter("javascript:document.title='ran'");
   ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }, 3000)) << "the busy timer stops by itself";
