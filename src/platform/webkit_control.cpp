@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <cstdlib>
 
 namespace tarnwick {
@@ -49,6 +51,18 @@ SitePermissions& Answers() {
   return answers;
 }
 
+// The certificates the user chose to trust in this run, with their hosts.
+std::vector<std::pair<std::string, GObjectPtr<GTlsCertificate>>>& TrustedCertificates() {
+  static std::vector<std::pair<std::string, GObjectPtr<GTlsCertificate>>> trusted;
+  return trusted;
+}
+
+bool IsTrusted(const std::string& host, GTlsCertificate* certificate) {
+  for (const auto& [trusted_host, trusted] : TrustedCertificates())
+    if (trusted_host == host && g_tls_certificate_is_same(trusted.get(), certificate)) return true;
+  return false;
+}
+
 void Decide(WebKitPermissionRequest* request, bool allowed) {
   if (allowed) webkit_permission_request_allow(request);
   else webkit_permission_request_deny(request);
@@ -57,6 +71,11 @@ void Decide(WebKitPermissionRequest* request, bool allowed) {
 // The address of the error page's button that goes on to a site despite its
 // certificate; a random token after it names the one failure it answers.
 constexpr std::string_view kContinueScheme = "tarnwick-continue:";
+
+bool IsSecureAddress(const std::string& address) {
+  GCharPtr scheme(g_uri_parse_scheme(address.c_str()));
+  return scheme && g_ascii_strcasecmp(scheme.get(), "https") == 0;
+}
 
 bool IsMailRequest(WebKitPolicyDecision* decision, std::string& uri) {
   WebKitNavigationAction* action =
@@ -232,6 +251,8 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
 }
 
 WebKitControl::~WebKitControl() {
+  CancelCertificateProbe();
+  retry_.disconnect();
   downloads_.reset();  // cancels what is still running
   crash_page_.disconnect();
   open_later_.disconnect();
@@ -448,6 +469,8 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       self->load_started_ = true;
+      self->CancelCertificateProbe();  // the user went on elsewhere
+      self->retry_.disconnect();
       if (self->stop_pending_) {
         self->stop_pending_ = false;
         webkit_web_view_stop_loading(self->view_);
@@ -526,12 +549,84 @@ bool WebKitControl::OnLoadFailed(WebKitControl* self, const char* uri, const GEr
       g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     return TRUE;  // stopped by the user, or handed elsewhere: nothing to show
   const std::string address = Str(uri);
-  self->ShowOwnPage("Page not available",
-                    "<h1>This page could not be opened</h1>"
-                    "<p class=\"address\">" + Escape(address) + "</p>"
-                    "<p>" + Escape(error && error->message ? error->message : "Unknown error") + "</p>",
-                    address);
+  // A failing certificate is at times reported as a cancelled connection
+  // when the engine had a second connection to the host on the way. Look at
+  // the certificate ourselves before saying the page failed.
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && IsSecureAddress(address)) {
+    self->ProbeCertificate(address, error->message);
+    return TRUE;
+  }
+  self->ShowFailurePage(address, error ? error->message : "");
   return TRUE;
+}
+
+void WebKitControl::ShowFailurePage(const std::string& address, const std::string& reason) {
+  ShowOwnPage("Page not available",
+              "<h1>This page could not be opened</h1>"
+              "<p class=\"address\">" + Escape(address) + "</p>"
+              "<p>" + Escape(reason.empty() ? "Unknown error" : reason) + "</p>",
+              address);
+}
+
+// One look at a host's certificate: a TLS connection of our own, whose
+// accept-certificate handler notes what it was shown and refuses it.
+struct CertificateProbe {
+  WebKitControl* control;
+  std::string address;
+  std::string reason;  // the engine's, shown when the certificate is fine
+  GObjectPtr<GCancellable> cancellable;
+  GObjectPtr<GTlsCertificate> certificate;
+  GTlsCertificateFlags errors = static_cast<GTlsCertificateFlags>(0);
+};
+
+void WebKitControl::ProbeCertificate(const std::string& address, const std::string& reason) {
+  CancelCertificateProbe();
+  GUriPtr uri(g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr));
+  const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
+  if (!host || !*host) {
+    ShowFailurePage(address, reason);
+    return;
+  }
+  auto* probe = new CertificateProbe{this, address, reason, GObjectPtr<GCancellable>(g_cancellable_new()), {}};
+  certificate_probe_ = probe->cancellable.get();
+  GObjectPtr<GSocketClient> client(g_socket_client_new());
+  g_socket_client_set_tls(client.get(), TRUE);
+  g_socket_client_set_timeout(client.get(), 15);
+  g_signal_connect(client.get(), "event", G_CALLBACK(+[](GSocketClient*, GSocketClientEvent event, GSocketConnectable*,
+                                                         GIOStream* connection, gpointer data) {
+    if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING) return;
+    g_signal_connect(connection, "accept-certificate",
+                     G_CALLBACK(+[](GTlsConnection*, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                                    gpointer data) -> gboolean {
+                       auto* probe = static_cast<CertificateProbe*>(data);
+                       probe->certificate.reset(G_TLS_CERTIFICATE(g_object_ref(certificate)));
+                       probe->errors = errors;
+                       return FALSE;
+                     }),
+                     data);
+  }), probe);
+  GObjectPtr<GSocketConnectable> target(g_network_address_new(host, g_uri_get_port(uri.get()) > 0
+                                                                       ? g_uri_get_port(uri.get()) : 443));
+  g_socket_client_connect_async(client.get(), target.get(), probe->cancellable.get(),
+                                +[](GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<CertificateProbe> probe(static_cast<CertificateProbe*>(data));
+    GError* error = nullptr;
+    GObjectPtr<GSocketConnection> connection(
+        g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, &error));
+    GErrorPtr failure(error);
+    if (g_cancellable_is_cancelled(probe->cancellable.get())) return;  // the control moved on or went
+    WebKitControl* self = probe->control;
+    self->certificate_probe_ = nullptr;
+    if (probe->certificate && probe->errors)
+      OnCertificateFailed(self, probe->address.c_str(), probe->certificate.get(), probe->errors);
+    else
+      self->ShowFailurePage(probe->address, probe->reason);
+  }, probe);
+}
+
+void WebKitControl::CancelCertificateProbe() {
+  if (certificate_probe_) g_cancellable_cancel(certificate_probe_);
+  certificate_probe_ = nullptr;
 }
 
 void WebKitControl::OnMouseTarget(WebKitControl* self, const char* link) {
@@ -617,6 +712,18 @@ void WebKitControl::OnCertificateFailed(WebKitControl* self, const char* uri, GT
   const std::string address = Str(uri);
   GUriPtr parsed(g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr));
   const std::string host = parsed ? Str(g_uri_get_host(parsed.get())) : std::string();
+  // Just trusted, yet refused: the engine's network side has not heard of
+  // it yet. Ask again in a moment, a few times.
+  if (IsTrusted(host, certificate) && self->trust_retries_ < kTrustRetries) {
+    ++self->trust_retries_;
+    self->retry_.disconnect();
+    self->retry_ = Glib::signal_timeout().connect([self, address] {
+      self->LoadUri(address);
+      return false;
+    }, kTrustRetryMs);
+    return;
+  }
+  self->trust_retries_ = 0;
   GCharPtr token(g_uuid_string_random());
   g_object_ref(certificate);
   self->certificate_exception_ = {GObjectPtr<GTlsCertificate>(certificate), host, address,
@@ -643,6 +750,8 @@ void WebKitControl::ContinueDespiteCertificate(const std::string& continue_addre
   CertificateException exception = std::move(certificate_exception_);
   certificate_exception_ = {};
   webkit_web_context_allow_tls_certificate_for_host(Context(), exception.certificate.get(), exception.host.c_str());
+  TrustedCertificates().emplace_back(exception.host, std::move(exception.certificate));
+  trust_retries_ = 0;
   LoadUri(exception.address);
 }
 

@@ -16,6 +16,7 @@ typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _WebKitContextMenu WebKitContextMenu;
 typedef struct _WebKitHitTestResult WebKitHitTestResult;
+typedef struct _GCancellable GCancellable;
 
 namespace tarnwick {
 
@@ -68,7 +69,10 @@ class WebKitDownloads;
 // with, are refused.
 // A page whose certificate fails shows a page of our own naming the host and
 // each failure, with a button that goes on to that host, trusting that
-// certificate for it until the program ends (nothing is stored).
+// certificate for it until the program ends (nothing is stored). A secure
+// page whose load the engine reports as cancelled without the user's Stop
+// gets the same page when a look at its certificate finds it failing: the
+// engine at times reports a failing certificate so.
 // A response the engine cannot show becomes a file download (as does a file
 // sent as an attachment, and the context menu's download items): see
 // WebKitDownloads. The context menu's items that would open a new window open
@@ -137,6 +141,9 @@ class WebKitControl : public WebControl {
   static void OnCertificateFailed(WebKitControl* self, const char* uri, GTlsCertificate* certificate,
                                   unsigned errors);
   void ContinueDespiteCertificate(const std::string& continue_address);
+  void ProbeCertificate(const std::string& address, const std::string& reason);
+  void CancelCertificateProbe();
+  void ShowFailurePage(const std::string& address, const std::string& reason);
   static void OnPermissionRequest(WebKitControl* self, WebKitPermissionRequest* request);
   void AskPermissions();
   static void OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu* menu, WebKitHitTestResult* hit);
@@ -191,6 +198,14 @@ class WebKitControl : public WebControl {
     std::string continue_address;  // the error page's button
   };
   CertificateException certificate_exception_;
+  // A certificate just trusted can still be refused once or twice while the
+  // engine's network side takes it in: such a page is loaded again.
+  static constexpr int kTrustRetries = 5;
+  static constexpr unsigned kTrustRetryMs = 100;
+  int trust_retries_ = 0;
+  sigc::connection retry_;
+  // Cancels the look at a certificate under way, if any (owned by it).
+  GCancellable* certificate_probe_ = nullptr;
 
   // Permission requests waiting for the user's answer, asked one at a time.
   struct PendingPermission {

@@ -104,41 +104,44 @@ GObjectPtr<GTlsCertificate> SelfSigned(const TempAppDir& dir, const std::string&
   return certificate;
 }
 
-TEST_F(SiteRequests, AFailingCertificateShowsOurPageAndItsButtonGoesOnForThisRun) {
-  struct Case {
-    std::string alt_names;                // what the certificate is for
-    std::vector<std::string> problems;    // what the page says of it
-  };
-  const Case cases[] = {
-      {"IP:127.0.0.1", {"not issued by an authority this computer trusts: it may be self-signed"}},
-      {"DNS:example.test", {"self-signed", "It belongs to another site, not to 127.0.0.1."}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.alt_names);
-    TempAppDir keys(false, "tarnwick-tls-");
-    GObjectPtr<GTlsCertificate> certificate = SelfSigned(keys, c.alt_names);
-    ASSERT_TRUE(certificate);
-    LocalServer secure(certificate.get());
-    secure.route("/secret", {200, LocalServer::Page("Secret Page", "secret")});
+// Opens a page of a local HTTPS server whose self-signed certificate is for
+// `alt_names`: our page names the host and `problems`; its button opens the
+// page and the host's next page opens at once.
+void ShowsTheCertificatePageAndGoesOn(SiteRequests& f, const std::string& alt_names,
+                                      const std::vector<std::string>& problems) {
+  TempAppDir keys(false, "tarnwick-tls-");
+  GObjectPtr<GTlsCertificate> certificate = SelfSigned(keys, alt_names);
+  ASSERT_TRUE(certificate);
+  LocalServer secure(certificate.get());
+  secure.route("/secret", {200, LocalServer::Page("Secret Page", "secret")});
+  WebControl& web = *f.b->brwWebBrowser;
 
-    b->brwWebBrowser->Navigate(secure.url("/secret"));
-    ASSERT_TRUE(PumpUntil([&] { return b->brwWebBrowser->LocationName() == "Certificate not trusted"; }))
-        << b->brwWebBrowser->LocationName();
-    const std::string text = RunScript("document.body.innerText");
-    EXPECT_NE(text.find("The certificate of 127.0.0.1 is not trusted"), std::string::npos) << text;
-    for (const std::string& problem : c.problems) EXPECT_NE(text.find(problem), std::string::npos) << text;
-    EXPECT_EQ(b->brwWebBrowser->LocationURL(), secure.url("/secret"));
-    EXPECT_TRUE(secure.requests.empty()) << "nothing was sent over the failing connection";
+  web.Navigate(secure.url("/secret"));
+  ASSERT_TRUE(PumpUntil([&] { return web.LocationName() == "Certificate not trusted"; }))
+      << f.RunScript("document.body.innerText");
+  const std::string text = f.RunScript("document.body.innerText");
+  EXPECT_NE(text.find("The certificate of 127.0.0.1 is not trusted"), std::string::npos) << text;
+  for (const std::string& problem : problems) EXPECT_NE(text.find(problem), std::string::npos) << text;
+  EXPECT_EQ(web.LocationURL(), secure.url("/secret"));
+  EXPECT_TRUE(secure.requests.empty()) << "nothing was sent over the failing connection";
 
-    RunScript("document.querySelector('a.button').click(); 'clicked'");
-    EXPECT_TRUE(PumpUntil([&] { return b->brwWebBrowser->LocationName() == "Secret Page"; }))
-        << b->brwWebBrowser->LocationName();
-    EXPECT_EQ(secure.requests, std::vector<std::string>{"GET " + secure.url("/secret")});
-    // Trusted from now on: the next page of the host opens at once.
-    EXPECT_TRUE(Shows(secure.url("/secret?again"), "Secret Page"));
-    b->brwWebBrowser->Navigate("about:blank");
-    ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
-  }
+  f.RunScript("document.querySelector('a.button').click(); 'clicked'");
+  EXPECT_TRUE(PumpUntil([&] { return web.LocationName() == "Secret Page"; })) << web.LocationName();
+  EXPECT_EQ(secure.requests, std::vector<std::string>{"GET " + secure.url("/secret")});
+  // Trusted from now on: the next page of the host opens at once.
+  EXPECT_TRUE(f.Shows(secure.url("/secret?again"), "Secret Page"));
+}
+
+// One failure a test: after a host's certificate failed once, the engine at
+// times reports its next failure as a cancelled load instead.
+TEST_F(SiteRequests, ASelfSignedCertificateShowsOurPageAndItsButtonGoesOnForThisRun) {
+  ShowsTheCertificatePageAndGoesOn(*this, "IP:127.0.0.1",
+                                   {"not issued by an authority this computer trusts: it may be self-signed"});
+}
+
+TEST_F(SiteRequests, ACertificateForAnotherHostShowsOurPageAndItsButtonGoesOnForThisRun) {
+  ShowsTheCertificatePageAndGoesOn(*this, "DNS:example.test",
+                                   {"self-signed", "It belongs to another site, not to 127.0.0.1."});
 }
 
 }  // namespace
