@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tarnwick {
 namespace {
@@ -44,6 +45,10 @@ struct EngineFixture : ::testing::Test {
     b->cboAddress_KeyPress(key);
   }
   std::string Address() const { return b->cboAddress.get_entry()->get_text(); }
+  // The engine's own window, where the pointer's events for the page go.
+  GdkWindow* PageWindow() const {
+    return gtk_widget_get_window(GTK_WIDGET(static_cast<WebKitControl&>(*b->brwWebBrowser).view()));
+  }
 
   LocalServer server;
   TestApp t{RealEngine};
@@ -258,20 +263,8 @@ TEST_F(EngineFixture, WindowOpenAfterAClickOpensHereAndOtherPopUpsStayBlocked) {
   ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
 
   // A click of the user's, as the toolkit delivers it to the page.
-  GtkWidget* view = GTK_WIDGET(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
-  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(view); }));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
-    event->button.send_event = TRUE;
-    event->button.button = 1;
-    event->button.x = 40;
-    event->button.y = 40;
-    event->button.time = GDK_CURRENT_TIME;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(view, event);
-    gdk_event_free(event);
-  }
+  ASSERT_TRUE(PumpUntil([&] { return gdk_window_is_viewable(PageWindow()); }));
+  test::ClickAt(PageWindow(), 40, 40);
   ASSERT_TRUE(WaitForCaption("Page B"));
   EXPECT_EQ(Address(), server.url("/b"));
   EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/popup")), 0)
@@ -355,6 +348,63 @@ TEST_F(EngineFixture, EveryCompletedNavigationCarriesItsTitle) {
     EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Late Title " + n);
   }
   g_signal_handler_disconnect(view, hold);
+}
+
+// A link that covers the whole page, so that any point of the view is on it.
+std::string WholePageLink(const std::string& address) {
+  return "<a href=\"" + address + "\" style=\"position:fixed;left:0;top:0;width:100%;height:100%\">link</a>";
+}
+
+TEST_F(EngineFixture, TheStatusLineNamesTheLinkUnderThePointerAndEmptiesWhenTheNextPageCommits) {
+  server.route("/link", {200, LocalServer::Page("Link", WholePageLink(server.url("/b")))});
+  Enter(server.url("/link"));
+  ASSERT_TRUE(WaitForCaption("Link"));
+  ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy() && gdk_window_is_viewable(PageWindow()); }));
+
+  // The engine names the link once it has laid the page out under the pointer.
+  ASSERT_TRUE(PumpUntil([&] {
+    test::SendPointer(PageWindow(), GDK_MOTION_NOTIFY, 40, 40);
+    return b->lbBrowserCaption.get_text() == server.url("/b");
+  }));
+  test::ClickAt(PageWindow(), 40, 40);
+  ASSERT_TRUE(WaitForCaption("Page B"));
+  EXPECT_EQ(b->lbBrowserCaption.get_text(), "") << "the link was on the page that went";
+}
+
+TEST(MailE2E, AClickedMailLinkGoesToTheMailProgramAndThePageStays) {
+  // A stand-in mail program, the desktop's default for mailto: addresses,
+  // that writes down the address it is given.
+  test::TempAppDir xdg(false, "tarnwick-xdg-");
+  const std::string got = xdg.file("address-given");
+  xdg.write("mail", "#!/bin/sh\nprintf '%s' \"$1\" > '" + got + ".part' && mv '" + got + ".part' '" + got + "'\n");
+  std::filesystem::permissions(xdg.file("mail"), std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(xdg.file("applications"));
+  xdg.write("applications/tarnwick-test-mail.desktop",
+            "[Desktop Entry]\nType=Application\nName=Stand-in mail\nExec=" + xdg.file("mail") +
+                " %u\nMimeType=x-scheme-handler/mailto;\n");
+  xdg.write("mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=tarnwick-test-mail.desktop\n");
+  g_setenv("XDG_DATA_HOME", xdg.path().c_str(), TRUE);
+  g_setenv("XDG_CONFIG_HOME", xdg.path().c_str(), TRUE);
+
+  const std::string mail = "mailto:someone@example.com?subject=Tarnwick";
+  LocalServer server;
+  server.route("/", {200, LocalServer::Page("Mail Link", WholePageLink(mail))});
+  TestApp t([&t] { return std::make_unique<WebKitControl>(&t.boxes); });
+  t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/")));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  GdkWindow* page = gtk_widget_get_window(GTK_WIDGET(static_cast<WebKitControl&>(*b.brwWebBrowser).view()));
+  ASSERT_TRUE(PumpUntil([&] {
+    return b.get_title() == std::string(CaptionBanner) + "Mail Link" && !b.brwWebBrowser->Busy() &&
+           gdk_window_is_viewable(page);
+  }));
+
+  test::ClickAt(page, 40, 40);
+  ASSERT_TRUE(PumpUntil([&] { return xdg.exists("address-given"); }, 10000)) << "the mail program was started";
+  EXPECT_EQ(xdg.read("address-given"), mail);
+  EXPECT_TRUE(t.boxes.asked.empty());
+  EXPECT_EQ(b.brwWebBrowser->LocationURL(), server.url("/")) << "the page stays";
+  EXPECT_EQ(b.get_title(), std::string(CaptionBanner) + "Mail Link");
+  EXPECT_FALSE(b.brwWebBrowser->Busy());
 }
 
 TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {

@@ -59,6 +59,36 @@ DownloadFolderAt::~DownloadFolderAt() {
   g_reload_user_special_dirs_cache();
 }
 
+void SendPointer(GdkWindow* window, GdkEventType type, double x, double y, guint button) {
+  GdkEvent* event = gdk_event_new(type);
+  int left = 0, top = 0;
+  gdk_window_get_origin(window, &left, &top);
+  const auto place = [&](auto& at) {
+    at.window = GDK_WINDOW(g_object_ref(window));
+    at.send_event = TRUE;
+    at.time = GDK_CURRENT_TIME;
+    at.x = x;
+    at.y = y;
+    at.x_root = left + x;
+    at.y_root = top + y;
+  };
+  if (type == GDK_MOTION_NOTIFY) {
+    place(event->motion);
+  } else {
+    place(event->button);
+    event->button.button = button;
+    if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK << (button - 1);
+  }
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+void ClickAt(GdkWindow* window, double x, double y, guint button) {
+  SendPointer(window, GDK_BUTTON_PRESS, x, y, button);
+  SendPointer(window, GDK_BUTTON_RELEASE, x, y, button);
+}
+
 MsgAnswer ScriptedMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,
                                     const std::string& title) {
   asked.push_back({text, title, icon, buttons});

@@ -25,6 +25,14 @@ void PumpFor(unsigned ms);
 // window's access keys and shortcuts, then its focus widget).
 void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0));
 
+// Delivers a pointer event (GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS or
+// GDK_BUTTON_RELEASE of `button`) at (x, y) of `window` as the display would,
+// through the toolkit's main event handling, from this process only: tests
+// that share the display never take each other's clicks.
+void SendPointer(GdkWindow* window, GdkEventType type, double x, double y, guint button = 1);
+// A press and a release of `button` at (x, y) of `window`.
+void ClickAt(GdkWindow* window, double x, double y, guint button = 1);
+
 struct AskedBox {
   std::string text;
   std::string title;

@@ -33,22 +33,7 @@ using test::TestApp;
 // as the toolkit would deliver a real one.
 void SendPointerEvent(GdkEventType type, const Glib::RefPtr<Gdk::Window>& window, double x = 3, double y = 3) {
   ASSERT_TRUE(window);
-  GdkEvent* event = gdk_event_new(type);
-  if (type == GDK_MOTION_NOTIFY) {
-    event->motion.window = GDK_WINDOW(g_object_ref(window->gobj()));
-    event->motion.x = x;
-    event->motion.y = y;
-    event->motion.time = GDK_CURRENT_TIME;
-  } else {
-    event->button.window = GDK_WINDOW(g_object_ref(window->gobj()));
-    event->button.x = x;
-    event->button.y = y;
-    event->button.button = 1;
-    event->button.time = GDK_CURRENT_TIME;
-  }
-  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
+  test::SendPointer(window->gobj(), type, x, y);
 }
 
 void Click(const Glib::RefPtr<Gdk::Window>& window, double x = 3, double y = 3) {

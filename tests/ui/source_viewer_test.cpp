@@ -28,26 +28,11 @@ std::string FileAddress(const std::string& path) {
 // deliver them, from this process only, so that tests sharing the display
 // never take each other's clicks.
 void Button(const Glib::RefPtr<Gdk::Window>& window, int x, int y, guint button, GdkEventType type) {
-  GdkEvent* e = gdk_event_new(type);
-  e->button.window = GDK_WINDOW(g_object_ref(window->gobj()));
-  e->button.send_event = TRUE;
-  e->button.time = GDK_CURRENT_TIME;
-  e->button.x = x;
-  e->button.y = y;
-  int left = 0, top = 0;
-  window->get_origin(left, top);
-  e->button.x_root = left + x;
-  e->button.y_root = top + y;
-  e->button.button = button;
-  if (type == GDK_BUTTON_RELEASE) e->button.state = GDK_BUTTON1_MASK << (button - 1);
-  gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(e);
-  gdk_event_free(e);
+  test::SendPointer(window->gobj(), type, x, y, button);
 }
 
 void Click(const Glib::RefPtr<Gdk::Window>& window, int x, int y, guint button) {
-  Button(window, x, y, button, GDK_BUTTON_PRESS);
-  Button(window, x, y, button, GDK_BUTTON_RELEASE);
+  test::ClickAt(window->gobj(), x, y, button);
 }
 
 // Ctrl and a key, pressed and released on the window.
