@@ -61,8 +61,13 @@ TEST(BrowserLoad, PlacesTheAddressBoxUnderItsLabel) {
   EXPECT_EQ(b.cboAddressRect.Top, b.lblAddressRect.Top + b.lblAddressRect.Height + 15);
   EXPECT_EQ(b.cboAddressRect.Top, 330);
 
-  ASSERT_TRUE(PumpUntil([&] { return b.cboAddress.get_allocated_height() > 1; }));
-  test::PumpFor(100);  // the load sequence moved the box after the first layout
+  // The load sequence moves the box after the first layout: wait for the
+  // layout that puts it under the label.
+  EXPECT_TRUE(PumpUntil([&] {
+    const Gtk::Allocation label = b.lblAddress.get_allocation();
+    return b.cboAddress.get_allocated_height() > 1 &&
+           b.cboAddress.get_allocation().get_y() == label.get_y() + label.get_height() + TwipsToPixels(15);
+  }, 3000));
   // Allocations are in window coordinates; measure from the address strip.
   const Gtk::Allocation strip = b.picAddress.get_allocation();
   const Gtk::Allocation label = b.lblAddress.get_allocation();

@@ -25,7 +25,6 @@
 namespace tarnwick {
 namespace {
 
-using test::PumpFor;
 using test::PumpUntil;
 using test::TestApp;
 
@@ -98,8 +97,9 @@ TEST(CreditsWindow, LoadsTheFileOrTheMessageAndSizesTheBoxToTheLinesItShows) {
     // The text view, once it has laid the text out at its width, needs
     // exactly the height the load gave the box: wrapped lines and the empty
     // last line included.
-    ASSERT_TRUE(PumpUntil([&] { return credits.get_mapped() && LaidOutTextHeight(credits) > 0; }));
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntil([&] {
+      return credits.get_mapped() && PixelsToTwips(LaidOutTextHeight(credits)) == credits.txtScrollHeight;
+    }, 3000));
     EXPECT_EQ(PixelsToTwips(LaidOutTextHeight(credits)), credits.txtScrollHeight);
   }
 }
@@ -126,8 +126,13 @@ TEST(CreditsWindow, AnUnreadableFileRollsTheMessage) {
 TEST(CreditsWindow, IsACentredFixedBlackToolWindowWithoutACloseBox) {
   TestApp t;
   frmCredits& credits = t.app.windows.show<frmCredits>();
-  ASSERT_TRUE(PumpUntil([&] { return credits.get_mapped(); }));
-  PumpFor(50);
+  // Mapped, at its place and laid out at its size.
+  ASSERT_TRUE(PumpUntil([&] {
+    int x = 0, y = 0;
+    credits.get_position(x, y);
+    return credits.get_mapped() && x == TwipsToPixels(credits.Left) && y == TwipsToPixels(credits.Top) &&
+           credits.surface.get_allocated_width() == TwipsToPixels(5160);
+  }, 3000));
   EXPECT_EQ(credits.get_type_hint(), Gdk::WINDOW_TYPE_HINT_UTILITY);
   EXPECT_FALSE(credits.get_deletable());
   EXPECT_FALSE(credits.get_resizable());
@@ -174,8 +179,10 @@ TEST(CreditsWindow, IsACentredFixedBlackToolWindowWithoutACloseBox) {
   EXPECT_EQ(credits.picture.get_pixbuf()->get_height(), 261);
 
   // The title bar's close (the window manager's delete) changes nothing.
+  bool delete_handled = false;
+  credits.signal_delete_event().connect([&](GdkEventAny*) { delete_handled = true; return false; }, false);
   credits.close();
-  PumpFor(20);
+  ASSERT_TRUE(PumpUntil([&] { return delete_handled; }));
   EXPECT_EQ(t.app.windows.existing<frmCredits>(), &credits);
   EXPECT_TRUE(credits.get_visible());
 }
@@ -220,9 +227,12 @@ TEST(CreditsWindow, CloseUnloadsAndTheNextOpeningReadsTheFileAgain) {
 
   // "CLOSE" unloads it; the next opening starts again from the file.
   ASSERT_TRUE(PumpUntil([&] { return credits->Label1Box.get_mapped(); }));
+  bool destroyed = false;
+  g_object_weak_ref(G_OBJECT(credits->gobj()), [](gpointer gone, GObject*) { *static_cast<bool*>(gone) = true; },
+                    &destroyed);
   Click(credits->Label1Box.get_window());
   EXPECT_EQ(t.app.windows.existing<frmCredits>(), nullptr);
-  PumpFor(20);
+  ASSERT_TRUE(PumpUntil([&] { return destroyed; })) << "the unloaded window is destroyed";
   browser.mnuCredits_Click();
   credits = t.app.windows.existing<frmCredits>();
   ASSERT_NE(credits, nullptr);
@@ -267,7 +277,7 @@ TEST(CreditsWindow, TheTextBoxPassesTheFocusOnToTheHiddenButton) {
   gdk_event_free(focus);
 
   credits.txtScroll.grab_focus();
-  PumpFor(20);
+  EXPECT_TRUE(PumpUntil([&] { return credits.cmdOk.is_focus(); }, 3000));
   EXPECT_TRUE(credits.cmdOk.is_focus());
   EXPECT_FALSE(credits.txtScroll.is_focus());
 }
@@ -294,8 +304,12 @@ TEST(AboutWindow, TheHotSpotsOpenMailToEachContactThroughTheMainWindow) {
 TEST(AboutWindow, IsAFixedDialogOfPicturesWithTheHotSpotsOverTheEmailLines) {
   TestApp t;
   frmAbout& about = t.app.windows.show<frmAbout>();
-  ASSERT_TRUE(PumpUntil([&] { return about.get_mapped(); }));
-  PumpFor(50);
+  // Mapped and laid out, its hot spots' windows made.
+  ASSERT_TRUE(PumpUntil([&] {
+    return about.get_mapped() && about.surface.get_allocated_width() == TwipsToPixels(6435) &&
+           about.Image3.get_allocated_width() == 349 && frmAbout::HotSpotWindow(about.Image10) &&
+           frmAbout::HotSpotWindow(about.Image9);
+  }, 3000));
   EXPECT_EQ(about.get_title(), "About Tarnwick");
   EXPECT_FALSE(about.get_resizable());
   EXPECT_TRUE(about.get_skip_taskbar_hint());

@@ -241,8 +241,11 @@ TEST_F(SearchWindow, CentredWhenLoadedAndBackInItsOwnPlaceWhenShownAgain) {
   w.move(40, 30);  // the user drags it away
   ASSERT_TRUE(PumpUntil([&] { return position() == std::pair{40, 30}; }));
   w.cmdNewSearch_Click();
+  bool unmapped = false;
+  sigc::connection unmap = w.signal_unmap_event().connect([&](GdkEventAny*) { unmapped = true; return false; });
   w.hide();
-  PumpFor(50);
+  EXPECT_TRUE(PumpUntil([&] { return unmapped; })) << "the display took the window down";
+  unmap.disconnect();
   Open();
   EXPECT_TRUE(PumpUntil([&] { return w.get_mapped() && position() == std::pair{40, 30}; }))
       << position().first << "," << position().second;

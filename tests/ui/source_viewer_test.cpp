@@ -227,8 +227,12 @@ TEST_F(SourceViewer, FollowsTheWindowSizeLeavingAStripThatOpensTheMenu) {
   const auto text = w->RichTextBox1.view.get_window(Gtk::TEXT_WINDOW_TEXT);
   const auto strip = w->client.get_bin_window();
 
+  bool released = false;
+  sigc::connection release = w->RichTextBox1.view.signal_button_release_event().connect(
+      [&](GdkEventButton*) { released = true; return false; }, false);
   Click(text, 10, 5, 1);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return released; })) << "the text area had the click";
+  release.disconnect();
   EXPECT_FALSE(w->mnuFile.get_visible()) << "a left click in the text area";
 
   Button(text, 10, 5, 3, GDK_BUTTON_PRESS);
