@@ -1,9 +1,11 @@
 // Reading a favorites file: every entry is UTF-8 text; a read
 // with a smaller capacity gives the first entries of the full read and fails
 // exactly when they do not all fit; entries written back and read again are
-// the same; and an Add to the file keeps every entry and adds one.
+// the same; and an Add to the file keeps every entry and adds one, and
+// leaves no other file behind.
 #include "favorites/favorites_file.h"
 #include "fuzz.h"
+#include "platform/safe_file.h"
 
 #include <glib.h>
 
@@ -13,6 +15,7 @@ using namespace tarnwick;
 
 namespace {
 
+std::string favorites_folder;
 std::string favorites_path;
 
 std::string Lines(const std::vector<std::string>& entries) {
@@ -26,7 +29,8 @@ std::string Lines(const std::vector<std::string>& entries) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string& folder = fuzz::ScratchFolder();
   g_setenv("TARNWICK_APP_DIR", folder.c_str(), TRUE);
-  g_mkdir_with_parents((folder + "/Favorites").c_str(), 0700);
+  favorites_folder = folder + "/Favorites";
+  g_mkdir_with_parents(favorites_folder.c_str(), 0700);
   favorites_path = FavoritesPath();
   return 0;
 }
@@ -59,8 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string added = "http://127.0.0.1/added";
   const AppendResult result = AppendFavorite(added);
   const FavoritesRead after = ReadFavorites();
-  std::string stored;
-  fuzz::ReadAll(favorites_path, stored);
+  const std::string stored = ReadFileBytes(favorites_path).value_or("");
+  // A rewrite leaves nothing behind in the folder: what it holds after the
+  // first Add, it holds after every one.
+  static const std::vector<std::string> settled = fuzz::FolderNames(favorites_folder);
+  FUZZ_CHECK(fuzz::FolderNames(favorites_folder) == settled);
   if (result == AppendResult::Appended) {
     FUZZ_CHECK(after.ok);
     FUZZ_CHECK(after.entries.size() == all.entries.size() + 1);

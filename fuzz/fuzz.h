@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -70,8 +71,10 @@ bool IsUtf8(std::string_view text);
 // when the program ends.
 const std::string& ScratchFolder();
 
-// The bytes of a file; nothing read leaves `bytes` empty and gives false.
-bool ReadAll(const std::string& path, std::string& bytes);
+// Writes a file plainly (not the way the program under test writes).
 void WriteAll(const std::string& path, std::string_view bytes);
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 }  // namespace tarnwick::fuzz

@@ -74,14 +74,14 @@ const std::string& ScratchFolder() {
   return folder;
 }
 
-bool ReadAll(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  gchar* data = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(path.c_str(), &data, &size, nullptr)) return false;
-  bytes.assign(data, size);
-  g_free(data);
-  return true;
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) names.emplace_back(name);
+    g_dir_close(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void WriteAll(const std::string& path, std::string_view bytes) {

@@ -4,7 +4,7 @@
 // and key match without regard to case.
 #include "fuzz.h"
 #include "platform/profile.h"
-#include "profile.h"
+#include "profile_keys.h"
 
 #include <optional>
 

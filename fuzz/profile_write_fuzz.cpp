@@ -4,7 +4,8 @@
 // value again changes nothing.
 #include "fuzz.h"
 #include "platform/profile.h"
-#include "profile.h"
+#include "platform/safe_file.h"
+#include "profile_keys.h"
 
 using namespace tarnwick;
 
@@ -40,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     others_before[i] = ReadValue(fuzz::kProfileKeys[i]);
 
   const bool written = WritePrivateProfileString(k.section, k.key, value, path);
-  std::string after;
-  FUZZ_CHECK(fuzz::ReadAll(path, after));
+  const std::string after = ReadFileBytes(path).value_or("\x01unreadable");
   if (!written) {
     FUZZ_CHECK(after == file);
     return 0;
@@ -57,8 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fuzz::kProfileKeys[i].entry != k.entry) FUZZ_CHECK(ReadValue(fuzz::kProfileKeys[i]) == others_before[i]);
 
   FUZZ_CHECK(WritePrivateProfileString(k.section, k.key, value, path));
-  std::string again;
-  FUZZ_CHECK(fuzz::ReadAll(path, again));
-  FUZZ_CHECK(again == after);
+  FUZZ_CHECK(ReadFileBytes(path) == after);
   return 0;
 }
