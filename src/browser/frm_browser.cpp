@@ -17,6 +17,7 @@
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/separatormenuitem.h>
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
@@ -122,6 +123,8 @@ void frmBrowser::BuildPageMenu() {
   item(mnuFind, &frmBrowser::mnuFind_Click, GDK_KEY_f, Gdk::CONTROL_MASK);
   item(mnuFindNext, &frmBrowser::mnuFindNext_Click, GDK_KEY_F3, Gdk::ModifierType(0));
   item(mnuFindPrevious, &frmBrowser::mnuFindPrevious_Click, GDK_KEY_F3, Gdk::SHIFT_MASK);
+  pageMenu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  item(mnuPrint, &frmBrowser::mnuPrint_Click, GDK_KEY_p, Gdk::CONTROL_MASK);
   mnuPage.set_submenu(pageMenu_);
   menuBar.append(mnuPage);
 }
@@ -309,7 +312,6 @@ bool frmBrowser::on_key_press_event(GdkEventKey* e) {
   const guint key = gdk_keyval_to_lower(e->keyval);
   if ((ctrl && key == GDK_KEY_l) || (none && key == GDK_KEY_F6)) { FocusAddressBox(); return true; }
   if ((ctrl && key == GDK_KEY_r) || (none && key == GDK_KEY_F5)) { tbToolBar_ButtonClick("Refresh"); return true; }
-  if (ctrl && key == GDK_KEY_p) { brwWebBrowser->Print(); return true; }
   if (alt && key == GDK_KEY_Left) { tbToolBar_ButtonClick("Back"); return true; }
   if (alt && key == GDK_KEY_Right) { tbToolBar_ButtonClick("Forward"); return true; }
   if (alt && key == GDK_KEY_Home) { tbToolBar_ButtonClick("Home"); return true; }
@@ -365,6 +367,7 @@ void frmBrowser::mnuClose_Click() { Shutdown(); }
 void frmBrowser::mnuFind_Click() { findBar.Open(); }
 void frmBrowser::mnuFindNext_Click() { findBar.Again(false); }
 void frmBrowser::mnuFindPrevious_Click() { findBar.Again(true); }
+void frmBrowser::mnuPrint_Click() { brwWebBrowser->Print(); }
 
 void frmBrowser::findBar_Search(const std::string& text, FindBar::Step step) {
   if (text.empty()) {

@@ -72,6 +72,7 @@ class frmBrowser : public Form {
   void mnuFind_Click();
   void mnuFindNext_Click();
   void mnuFindPrevious_Click();
+  void mnuPrint_Click();
   void findBar_Search(const std::string& text, FindBar::Step step);
   void brwWebBrowser_FindResult(unsigned matches);
   void findBar_Closed();
@@ -103,7 +104,7 @@ class frmBrowser : public Form {
   Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
       mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
-      mnuFindPrevious{"Find _Previous", true};
+      mnuFindPrevious{"Find _Previous", true}, mnuPrint{"P_rint…", true};
   Gtk::Toolbar tbToolBar;
   Gtk::Grid picAddress;
   Gtk::Label lblAddress;

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -195,6 +197,119 @@ TEST_F(DownloadFixture, SeveralDownloadsRunAtOnceAndClosingTheWindowStopsThem) {
   b->mnuClose_Click();
   ASSERT_TRUE(t.ended);
   ASSERT_TRUE(PumpUntil([&] { return FilesIn(folder()) == std::set<std::string>{"report.zip"}; }));
+}
+
+
+// The page's context menu as the engine pops it up on a right click.
+struct ContextMenuFixture : DownloadFixture {
+  // A right button press on the page at (x, y), as the toolkit delivers it.
+  void RightPress(int x, int y) {
+    GtkWidget* view = GTK_WIDGET(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
+    GdkWindow* window = gtk_widget_get_window(view);
+    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    gdk_window_get_root_coords(window, x, y, nullptr, nullptr);
+    event->button.button = 3;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  // The menu shown, or null.
+  static GtkMenu* ShownMenu() {
+    GtkMenu* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l && !found; l = l->next) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+      if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) found = GTK_MENU(child);
+    }
+    g_list_free(windows);
+    return found;
+  }
+  // The captions of its items, without access-key marks.
+  static std::vector<std::string> Captions(GtkMenu* menu) {
+    std::vector<std::string> captions;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = items; l; l = l->next) {
+      if (!GTK_IS_MENU_ITEM(l->data) || GTK_IS_SEPARATOR_MENU_ITEM(l->data)) continue;
+      std::string caption = Str(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+      caption.erase(std::remove(caption.begin(), caption.end(), '_'), caption.end());
+      captions.push_back(caption);
+    }
+    g_list_free(items);
+    return captions;
+  }
+  static void Choose(GtkMenu* menu, const std::string& caption) {
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    GtkMenuItem* chosen = nullptr;
+    for (GList* l = items; l; l = l->next) {
+      if (!GTK_IS_MENU_ITEM(l->data)) continue;
+      std::string text = Str(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+      text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+      if (text == caption) chosen = GTK_MENU_ITEM(l->data);
+    }
+    g_list_free(items);
+    if (!chosen) {
+      std::string shown;
+      for (const auto& c : Captions(menu)) shown += " [" + c + "]";
+      FAIL() << caption << " is not among" << shown;
+    }
+    gtk_menu_item_activate(chosen);
+    gtk_menu_popdown(menu);
+  }
+  static std::string Str(const char* s) { return s ? s : ""; }
+
+  void OpenMenuAt(int x, int y) {
+    RightPress(x, y);
+    ASSERT_TRUE(PumpUntil([] { return ShownMenu() != nullptr; }));
+  }
+};
+
+TEST_F(ContextMenuFixture, LinksOpenHereAndLinksAndPicturesDownloadThroughTheSaveDialog) {
+  const std::string zip = ZipBytes(4096);
+  server.route("/files/report.zip", {200, zip, "application/zip"});
+  const std::string picture =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"100\"><rect width=\"400\" height=\"100\"/></svg>";
+  server.route("/pictures/chart.svg", {200, picture, "image/svg+xml"});
+  server.route("/b", {200, LocalServer::Page("Page B")});
+  const std::string block = "display:block;width:400px;height:100px;margin:0";
+  server.route("/menu", {200, LocalServer::Page("Menu", "<style>body{margin:0}</style>"
+                                                        "<a href=\"/b\" style=\"" + block + "\">B</a>"
+                                                        "<a href=\"/files/report.zip\" style=\"" + block + "\">zip</a>"
+                                                        "<img src=\"/pictures/chart.svg\" style=\"" + block + "\">")});
+  b->brwWebBrowser->Navigate(server.url("/menu"));
+  ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Menu"; }, 15000));
+
+  // Over the second link: the download goes through the save dialog.
+  OpenMenuAt(50, 150);
+  GtkMenu* menu = ShownMenu();
+  const auto captions = Captions(menu);
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Open Link in New Window"), captions.end());
+  Choose(menu, "Download Linked File");
+  const int id = WaitForDialog();
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(b->downloadFlow->SaveDialog(id)->get_current_name(), "report.zip");
+  SaveAs(id, "report.zip");
+  ASSERT_TRUE(PumpUntil([&] { return ReadFile(folder() + "/report.zip") == zip; }, 15000));
+  ASSERT_TRUE(PumpUntil([] { return ShownMenu() == nullptr; }));
+
+  // Over the picture: the engine names its download item "Save Image As".
+  OpenMenuAt(50, 250);
+  Choose(ShownMenu(), "Save Image As");
+  const int picture_id = WaitForDialog();
+  ASSERT_NE(picture_id, 0);
+  EXPECT_EQ(b->downloadFlow->SaveDialog(picture_id)->get_current_name(), "chart.svg");
+  SaveAs(picture_id, "chart.svg");
+  ASSERT_TRUE(PumpUntil([&] { return ReadFile(folder() + "/chart.svg") == picture; }, 15000));
+  ASSERT_TRUE(PumpUntil([] { return ShownMenu() == nullptr; }));
+
+  // Over the first: "Open Link in New Window" opens it in this window.
+  OpenMenuAt(50, 50);
+  Choose(ShownMenu(), "Open Link in New Window");
+  ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Page B"; }, 15000));
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ TEST_F(BrowserFixture, BrowserKeysRunTheToolbarCommands) {
   Key(GDK_KEY_Left, GDK_MOD1_MASK);
   Key(GDK_KEY_Right, GDK_MOD1_MASK);
   Key(GDK_KEY_Home, GDK_MOD1_MASK);
-  Key(GDK_KEY_p, GDK_CONTROL_MASK);
+  test::SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_p, GDK_CONTROL_MASK);  // a menu key: needs its key code
   Key(GDK_KEY_Escape);  // idle: nothing to stop
   EXPECT_EQ(t.web->calls, (std::vector<std::string>{"Refresh", "Refresh", "GoBack", "GoForward",
                                                      "Navigate:http://home.example/", "Print"}));
