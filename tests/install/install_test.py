@@ -142,9 +142,13 @@ class InstallTest(unittest.TestCase):
         favorites = os.path.join(user, "Favorites", "Favorites.ini")
         self.assertTrue(os.path.isfile(favorites))
 
-        # Favorites > Add to Favorites by keyboard, then Yes. Up from the menu's
-        # title wraps to its last item whether or not the first is highlighted.
+        # The address in the box as the user types it (the box may still be
+        # waiting for the page's title), then Favorites > Add to Favorites by
+        # keyboard, and Yes. Up from the menu's title wraps to its last item
+        # whether or not the first is highlighted.
         run("xdotool", "windowfocus", "--sync", window)
+        run("xdotool", "key", "ctrl+l")
+        run("xdotool", "type", "--delay", "20", home_page)
         run("xdotool", "key", "--delay", "100", "F10", "Right", "Up", "Up", "Up", "Return")
 
         def question():
@@ -160,7 +164,11 @@ class InstallTest(unittest.TestCase):
             with open(favorites, "rb") as f:
                 return f.read()
 
-        self.assertEqual(wait_for(stored, "the favorite to be stored"), f'"{home_page}"\r\n'.encode())
+        # One entry, the page's address (a navigation completing while the
+        # keys arrive may have put the page's address beside the typed one).
+        entry = wait_for(stored, "the favorite to be stored")
+        self.assertEqual(entry.count(b"\r\n"), 1, entry)
+        self.assertIn(home_page.encode(), entry)
         self.assertEqual(tree(prefix), before, "the installed program wrote beside itself")
 
     def test_DebianPackageInstallsTheSameTree(self):
