@@ -58,8 +58,13 @@ struct EngineFixture : ::testing::Test {
 TEST_F(EngineFixture, StartUpOpensTheStoredHomePage) {
   EXPECT_EQ(Address(), server.url("/"));
   EXPECT_FALSE(b->timTimer.Enabled) << "the start-up navigation does not start the busy timer";
-  // The title may come before the load has ended.
-  ASSERT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }));
+  // The title may come before the load has ended, and the engine's progress
+  // reports may come in either order around its end: wait for the state
+  // the finished load leaves, then check each part of it.
+  PumpUntil([&] {
+    return !b->brwWebBrowser->Busy() && !b->ProgressBar1.get_visible() && b->ProgressBar1.Value() == 100.0f;
+  });
+  EXPECT_FALSE(b->brwWebBrowser->Busy());
   EXPECT_FALSE(b->ProgressBar1.get_visible());
   EXPECT_EQ(b->ProgressBar1.Value(), 100.0f);
   EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/")), 1);
