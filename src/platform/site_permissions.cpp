@@ -12,8 +12,9 @@ std::string SiteOf(std::string_view address) {
   if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get())) return {};
   GCharPtr site(g_uri_join(G_URI_FLAGS_NONE, g_uri_get_scheme(uri.get()), nullptr, g_uri_get_host(uri.get()),
                            g_uri_get_port(uri.get()), "", nullptr, nullptr));
+  if (!site) return {};
   GCharPtr lower(g_ascii_strdown(site.get(), -1));
-  return lower.get();
+  return lower ? std::string(lower.get()) : std::string();
 }
 
 std::string PermissionQuestion(std::string_view site, PermissionKind kind) {

@@ -553,10 +553,10 @@ bool WebKitControl::OnLoadFailed(WebKitControl* self, const char* uri, const GEr
   // when the engine had a second connection to the host on the way. Look at
   // the certificate ourselves before saying the page failed.
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && IsSecureAddress(address)) {
-    self->ProbeCertificate(address, error->message);
+    self->ProbeCertificate(address, error->message ? error->message : "");
     return TRUE;
   }
-  self->ShowFailurePage(address, error ? error->message : "");
+  self->ShowFailurePage(address, error && error->message ? error->message : "");
   return TRUE;
 }
 
