@@ -177,6 +177,24 @@ TEST_F(SourceViewerOnEngine, StopOrTheTimeLimitEndsASlowDownloadAndViewSourceWor
     PumpFor(0);
   }
 
+  // Asked again for another page while still waiting, the viewer starts
+  // over with the page shown now.
+  slow.reply = trickle;
+  const unsigned before = slow.requests();
+  browser->mnuSource_Click();
+  ASSERT_TRUE(PumpUntil([&] { return slow.requests() > before; }));
+  server.route("/other", {200, LocalServer::Page("Other", "other")});
+  Open(server.url("/other"));
+  frmSource* other = ViewSource();
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->Address(), server.url("/other"));
+  EXPECT_EQ(other->RichTextBox1.Text(), LocalServer::Page("Other", "other"));
+  EXPECT_TRUE(t.boxes.asked.empty());
+  other->mnuClose_Click();
+  PumpFor(0);
+  slow.reply = whole;
+  Open(slow.url("/page"));
+
   // Left alone, the download ends at the limit and says so.
   slow.reply = trickle;
   EXPECT_EQ(ViewSource(), nullptr);
