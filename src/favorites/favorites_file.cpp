@@ -4,6 +4,7 @@
 #include "platform/app_folder.h"
 #include "platform/safe_file.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tarnwick {
@@ -81,6 +82,8 @@ FavoritesRead ParseFavorites(std::string_view bytes, std::size_t capacity) {
 
 AppendResult AppendFavorite(std::string_view entry) {
   const std::string path = FavoritesPath();
+  const FileLock lock(path);  // from the read to the write
+  if (lock.timed_out()) return AppendResult::NotWritten;
   bool missing = false;
   std::string bytes;
   if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);
@@ -116,6 +119,30 @@ FavoritesRead ReadFavorites() {
   const auto bytes = ReadFileBytes(FavoritesPath());
   if (!bytes) return {};
   return ParseFavorites(*bytes);
+}
+
+bool DeleteFavorite(const std::vector<std::string>& shown, std::size_t index) {
+  if (index >= shown.size()) return false;
+  const std::string path = FavoritesPath();
+  const FileLock lock(path);
+  if (lock.timed_out()) return false;
+  FavoritesRead now = ReadFavorites();
+  if (!now.ok) return false;
+  std::vector<std::string> kept;
+  if (now.entries == shown) {
+    // The file as the user saw it: every other entry stays.
+    kept = shown;
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+    kept.erase(std::remove(kept.begin(), kept.end(), std::string()), kept.end());
+  } else {
+    // Another program changed the file since: take only the chosen entry
+    // out of what it holds now, so that nothing it added is lost.
+    kept = std::move(now.entries);
+    const auto found = std::find(kept.begin(), kept.end(), shown[index]);
+    if (found == kept.end()) return true;  // already gone
+    kept.erase(found);
+  }
+  return RewriteFavorites(kept);
 }
 
 bool RewriteFavorites(const std::vector<std::string>& entries) {

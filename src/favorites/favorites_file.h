@@ -39,6 +39,13 @@ struct FavoritesRead {
 // with more than kFavoritesCapacity entries fails with the first ones.
 FavoritesRead ReadFavorites();
 
+// Deletes entry `index` of `shown`, the entries as read when the user chose
+// it: the file then holds the other entries of `shown` that are not empty.
+// When another program has changed the file since, only the chosen entry is
+// taken out of what the file holds now (nothing when it is gone). False when
+// the file could not be read or written; it is then as it was.
+bool DeleteFavorite(const std::vector<std::string>& shown, std::size_t index);
+
 // Replaces the file with the entries, in order. Any failure, part way
 // included, leaves the old file whole and returns false.
 bool RewriteFavorites(const std::vector<std::string>& entries);

@@ -117,13 +117,12 @@ void FavoritesPanel::List2_DblClick() {
   if (boxes_.Show("Are You Sure You Would Like To Delete  " + entry + "  From Your Favorites List",
                   MsgIcon::Information, MsgButtons::YesNo, "Information.") != MsgAnswer::Yes)
     return;
+  std::vector<std::string> shown;
+  shown.reserve(static_cast<std::size_t>(List2.ListCount()));
+  for (int i = 0; i < List2.ListCount(); ++i) shown.push_back(List2.List(i));
   List2.SetList(index, "");
-  std::vector<std::string> kept;
-  kept.reserve(static_cast<std::size_t>(List2.ListCount()));
-  for (int i = 0; i < List2.ListCount(); ++i)
-    if (std::string e = List2.List(i); !e.empty()) kept.push_back(std::move(e));
   // On failure the file is as it was and the panel stays open.
-  if (!RewriteFavorites(kept)) return;
+  if (!tarnwick::DeleteFavorite(shown, static_cast<std::size_t>(index))) return;
   Close();
 }
 

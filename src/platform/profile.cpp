@@ -98,6 +98,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   if (ansi_value->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
   const std::string entry = *ansi_key + "=" + *ansi_value;
 
+  const FileLock lock(path);  // from the read to the write
+  if (lock.timed_out()) return false;
   std::string bytes;
   bool missing = false;
   if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);

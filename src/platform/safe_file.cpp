@@ -3,6 +3,7 @@
 #include "platform/glib_ptr.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,44 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (written && rename(temporary.c_str(), target.c_str()) == 0) return true;
   unlink(temporary.c_str());
   return false;
+}
+
+FileLock::FileLock(const std::string& path, unsigned timeout_ms) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  lock_path_ = folder + "/." + name + ".lock";
+  const gint64 deadline = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
+  for (;;) {
+    const int fd = open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // The holder before us removes the lock file as it lets go; a lock on
+      // a file no longer at the path locks nothing, so start again.
+      struct stat held {}, named {};
+      if (fstat(fd, &held) == 0 && stat(lock_path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        fd_ = fd;
+        return;
+      }
+      close(fd);
+      continue;
+    }
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    if (!busy) return;
+    if (g_get_monotonic_time() > deadline) {
+      timed_out_ = true;
+      return;
+    }
+    g_usleep(2000);  // another program holds it for the few milliseconds of its write
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ < 0) return;
+  unlink(lock_path_.c_str());  // while still held, so no one locks the removed file unnoticed
+  close(fd_);
 }
 
 }  // namespace tarnwick

@@ -21,4 +21,28 @@ std::optional<std::string> ReadFileBytes(const std::string& path, bool* missing 
 // way left behind in the folder, over a minute old, are removed first.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// Holds a data file for one read-modify-write, so that two programs running
+// at once never interleave theirs and lose one's change: an advisory lock
+// (flock) on a hidden lock file beside it, ".<file name>.lock", taken when
+// made and given up (the lock file removed) when destroyed. Another holder
+// is waited for at most `timeout_ms`; held() then says whether the lock was
+// taken. A folder where no lock file can be made gives no lock either: the
+// file's own read or write there reports the failure.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path, unsigned timeout_ms = 5000);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // True when another program held the lock for the whole time out.
+  bool timed_out() const { return timed_out_; }
+
+ private:
+  std::string lock_path_;
+  int fd_ = -1;
+  bool timed_out_ = false;
+};
+
 }  // namespace tarnwick

@@ -269,5 +269,28 @@ TEST(FavoritesFile, EntriesAreStoredSoThatTheyReadBackWhole) {
   }
 }
 
+TEST(FavoritesFile, DeleteTakesOutTheChosenEntryAndKeepsWhatAnotherProgramAddedMeanwhile) {
+  struct Case {
+    const char* name;
+    Entries shown;      // the panel's list when the user chose
+    std::size_t index;  // the entry chosen
+    std::string file;   // the file at the moment of the delete
+    Entries after;
+  };
+  const Case cases[] = {
+      {"unchanged", {"a", "b", "c"}, 1, "\"a\"\r\n\"b\"\r\n\"c\"\r\n", {"a", "c"}},
+      {"unchanged, empty entries dropped", {"a", "", "b"}, 0, "\"a\"\r\n\"\"\r\n\"b\"\r\n", {"b"}},
+      {"added meanwhile", {"a", "b", "c"}, 1, "\"a\"\r\n\"b\"\r\n\"c\"\r\n\"d\"\r\n", {"a", "c", "d"}},
+      {"deleted meanwhile", {"a", "b"}, 1, "\"a\"\r\n", {"a"}},
+      {"duplicates: the first goes", {"x", "y"}, 0, "\"y\"\r\n\"x\"\r\n\"x\"\r\n", {"y", "x"}},
+  };
+  for (const Case& c : cases) {
+    TempAppDir dir;
+    dir.write(kFile, c.file);
+    EXPECT_TRUE(DeleteFavorite(c.shown, c.index)) << c.name;
+    EXPECT_EQ(ReadFavorites().entries, c.after) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -140,5 +140,67 @@ TEST(ReplaceFileContents, RemovesWhatKilledWritesLeftOnceItIsAMinuteOld) {
   EXPECT_EQ(dir.read("Favorites/Favorites.ini"), "old\r\n\"new\"\r\n");
 }
 
+TEST(FileLock, AnotherHolderIsWaitedForAtMostTheTimeOutAndTheLockFileGoesWithTheLock) {
+  TempAppDir dir;
+  const std::string file = dir.file("Favorites/Favorites.ini");
+  {
+    const FileLock first(file);
+    ASSERT_TRUE(first.held());
+    EXPECT_TRUE(fs::exists(dir.file("Favorites/.Favorites.ini.lock")));
+    const FileLock second(file, 50);  // a second open is a second holder, as in another program
+    EXPECT_FALSE(second.held());
+    EXPECT_TRUE(second.timed_out());
+  }
+  EXPECT_FALSE(fs::exists(dir.file("Favorites/.Favorites.ini.lock")));
+  EXPECT_TRUE(FileLock(file, 50).held());
+  const FileLock nowhere(dir.file("Missing/Favorites.ini"), 50);
+  EXPECT_FALSE(nowhere.held());
+  EXPECT_FALSE(nowhere.timed_out()) << "no lock file can be made: the write itself reports that";
+}
+
+// Two programs adding favorites and home page keys at the same moment: every
+// entry and every key of both is there afterwards, and no lock file is left.
+TEST(FileLock, TwoProgramsWritingAtOnceLoseNothing) {
+  TempAppDir dir;
+  const std::string ini = dir.file("HomePage/HomePage.ini");
+  constexpr int kFavorites = 300, kKeys = 100;
+  std::vector<pid_t> children;
+  for (int child = 0; child < 2; ++child) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kFavorites; ++i)
+        failures += AppendFavorite("http://127.0.0.1/" + std::to_string(child) + "/" + std::to_string(i)) !=
+                    AppendResult::Appended;
+      for (int i = 0; i < kKeys; ++i)
+        failures += !WritePrivateProfileString("DefaultPage", "k" + std::to_string(child) + "_" + std::to_string(i),
+                                               "v", ini);
+      _exit(failures ? 1 : 0);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed in child " << pid;
+  }
+  const FavoritesRead read = ReadFavorites();
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.entries.size(), 2u * kFavorites);
+  EXPECT_EQ(std::set<std::string>(read.entries.begin(), read.entries.end()).size(), 2u * kFavorites);
+  int keys = 0;
+  for (int child = 0; child < 2; ++child)
+    for (int i = 0; i < kKeys; ++i) {
+      std::string value;
+      keys += GetPrivateProfileString("DefaultPage", "k" + std::to_string(child) + "_" + std::to_string(i), "",
+                                      value, ini) == 1;
+    }
+  EXPECT_EQ(keys, 2 * kKeys);
+  for (const char* folder : {"Favorites", "HomePage"})
+    for (const auto& e : fs::directory_iterator(dir.file(folder)))
+      EXPECT_EQ(e.path().extension(), ".ini") << e.path();
+}
+
 }  // namespace
 }  // namespace tarnwick
