@@ -120,7 +120,7 @@ def launch(program, page, token, profile):
     home = "%s/%s?%s" % (base, page, token)
     if program == "tarnwick":
         app_dir = os.path.join(profile, "app")
-        shutil.copytree(app_template, app_dir, ignore=shutil.ignore_patterns("tarnwick"))
+        shutil.copytree(app_template, app_dir, ignore=shutil.ignore_patterns("tarnwick", "Engine"))
         os.makedirs(os.path.join(app_dir, "HomePage"), exist_ok=True)
         with open(os.path.join(app_dir, "HomePage", "HomePage.ini"), "wb") as f:
             f.write(b"[DefaultPage]\r\nHomePage=" + home.encode() + b"\r\n")
