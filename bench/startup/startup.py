@@ -22,7 +22,8 @@ are printed with the time the server saw the page requested.
 
 Idle: `idle_runs` times per program, the long page is loaded and the CPU time
 (user + system) of the program and every process it started is taken over the
-5 s after the /loaded request.
+5 s after the /loaded request, and over the 5 s from one second later (when
+the painting of the freshly loaded page is over).
 """
 import http.server, os, shutil, statistics, subprocess, sys, tempfile, threading, time
 
@@ -156,12 +157,17 @@ def one_run(program, page, token, idle=False):
             stages["page-requested"] = (run.page_requested - start) * 1000
         result = {"startup": (run.loaded_at - start) * 1000, "stages": stages}
         if idle:
-            before = cpu_seconds(family(proc.pid))
-            time.sleep(IDLE_SECONDS)
-            after = cpu_seconds(family(proc.pid))
-            used = sum(t - before.get(pid, 0) for pid, t in after.items())
-            result["idle"] = used / os.sysconf("SC_CLK_TCK")
-            result["processes"] = len(after)
+            # Samples at 0, 1, 5 and 6 s after the load event: the 5 s from the
+            # load event, and the 5 s from one second later, once the page's
+            # first painting is over.
+            samples, begun = [], time.monotonic()
+            for at in (0, 1, IDLE_SECONDS, IDLE_SECONDS + 1):
+                time.sleep(max(0.0, begun + at - time.monotonic()))
+                samples.append(cpu_seconds(family(proc.pid)))
+            used = lambda a, b: sum(t - a.get(pid, 0) for pid, t in b.items()) / os.sysconf("SC_CLK_TCK")
+            result["idle"] = used(samples[0], samples[2])
+            result["settled"] = used(samples[1], samples[3])
+            result["processes"] = len(samples[-1])
     proc.terminate()
     try:
         proc.wait(10)
@@ -202,6 +208,7 @@ for i in range(runs):
             stages[program].setdefault(name, []).append(t)
 
 idle = {p: [] for p in PROGRAMS}
+settled = {p: [] for p in PROGRAMS}
 processes = {}
 for i in range(idle_runs):
     order = PROGRAMS if i % 2 == 0 else PROGRAMS[::-1]
@@ -209,6 +216,7 @@ for i in range(idle_runs):
         r = one_run(program, "long", token(), idle=True)
         if r is not None:
             idle[program].append(r["idle"])
+            settled[program].append(r["settled"])
             processes[program] = r["processes"]
 server.shutdown()
 
@@ -232,9 +240,10 @@ for name in names:
     cells = ["%10.0f" % statistics.median(stages[p][name]) if name in stages[p] else "%10s" % "-" for p in PROGRAMS]
     print("  %-20s %s" % (name, " ".join(cells)))
 print()
-print("idle, CPU seconds in the %.0f s after the long page's load event (%d runs each):" % (IDLE_SECONDS, idle_runs))
+print("idle, CPU seconds in %.0f s after the long page's load event (%d runs each):" % (IDLE_SECONDS, idle_runs))
 for program in PROGRAMS:
-    t = idle[program]
+    t, u = idle[program], settled[program]
     if t:
-        print("  %-28s median %.3f s  max %.3f s  (%d processes)" %
-              (NAMES[program], statistics.median(t), max(t), processes.get(program, 0)))
+        print("  %-28s from the load event: median %.3f s  max %.3f s;  from 1 s later: median %.3f s  max %.3f s"
+              "  (%d processes)" % (NAMES[program], statistics.median(t), max(t), statistics.median(u), max(u),
+                                    processes.get(program, 0)))

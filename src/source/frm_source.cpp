@@ -236,7 +236,10 @@ void frmSource::StartDownload() {
   RichTextBox1.BeginText();
   Inet1.OpenURL(
       address_, [this](TransferResult result) { Inet1_Done(std::move(result)); },
-      [this](std::string_view piece) { RichTextBox1.AppendText(SourceText(piece)); });
+      [this](std::string_view piece) {
+        SourceTextInto(piece, pieceText_);
+        RichTextBox1.AppendText(pieceText_);
+      });
 }
 
 void frmSource::Show() {

@@ -38,6 +38,12 @@ bool PlainAscii(const unsigned char* p) {
 }  // namespace
 
 std::string SourceText(std::string_view bytes) {
+  std::string text;
+  SourceTextInto(bytes, text);
+  return text;
+}
+
+void SourceTextInto(std::string_view bytes, std::string& text) {
   static const ByteTable table;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
@@ -50,7 +56,7 @@ std::string SourceText(std::string_view bytes) {
       size += table.length[in[i++]];
     }
   }
-  std::string text(size, '\0');
+  text.resize(size);
   char* out = text.data();
   i = 0;
   while (i < n) {
@@ -64,7 +70,6 @@ std::string SourceText(std::string_view bytes) {
       for (unsigned k = 0; k < table.length[b]; ++k) *out++ = seq[k];
     }
   }
-  return text;
 }
 
 SourceArea SourceTextArea(float window_width, float window_height) {

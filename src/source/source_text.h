@@ -21,6 +21,9 @@ inline constexpr char32_t kNulSymbol = 0x2400;
 // the control characters of the same value; control bytes such as CR, LF and
 // tab pass through; NUL becomes kNulSymbol. Linear in the number of bytes.
 std::string SourceText(std::string_view bytes);
+// The same into `text`, replacing what it held and reusing its storage (for
+// a document taken piece by piece).
+void SourceTextInto(std::string_view bytes, std::string& text);
 
 // The text area's size for an outer window size, in twips: 150 narrower and
 // 600 lower than the window, worked out in single precision, and never below
