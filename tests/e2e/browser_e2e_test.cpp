@@ -2,6 +2,7 @@
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
+#include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 
@@ -19,13 +20,12 @@
 namespace tarnwick {
 namespace {
 
+using test::HomeIni;
 using test::LocalServer;
 using test::PumpUntil;
 using test::TestApp;
 
 std::unique_ptr<WebControl> RealEngine() { return std::make_unique<WebKitControl>(); }
-
-std::string HomeIni(const std::string& value) { return "[DefaultPage]\r\nHomePage=" + value + "\r\n"; }
 
 struct EngineFixture : ::testing::Test {
   void SetUp() override {

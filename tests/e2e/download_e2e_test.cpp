@@ -4,6 +4,7 @@
 #include "browser/captions.h"
 #include "platform/download_target.h"
 #include "platform/webkit_control.h"
+#include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 #include "support/temp_app_dir.h"
@@ -59,7 +60,7 @@ struct DownloadFixture : ::testing::Test {
                                               "<a id=\"zip\" href=\"/files/report.zip\">zip</a>"
                                               "<a id=\"attached\" href=\"/get?id=7\">attached</a>"
                                               "<a id=\"big\" href=\"/files/big.zip\">big</a>")});
-    t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=" + server.url("/") + "\r\n");
+    t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
     b = &t.app.windows.get<frmBrowser>();
     ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Files"; }, 15000));
     ASSERT_TRUE(g_mkdir_with_parents(folder().c_str(), 0755) == 0);

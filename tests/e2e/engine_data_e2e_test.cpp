@@ -1,5 +1,6 @@
 // The engine's site data lives in the application folder and lasts across
 // program runs; the home folder gets nothing of ours.
+#include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 
@@ -58,7 +59,7 @@ TEST(EngineDataE2E, ACookieSetInOneRunIsSentInTheNextAndTheHomeFolderGetsNothing
   // and the one made last holds the name.
   TempAppDir home_folder(false, "tarnwick-home-");
   TempAppDir dir;
-  dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=" + server.url("/") + "\r\n");
+  dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
 
   const auto sent = [&](const std::string& request, const std::string& cookie, size_t from) {
     return [&, request, cookie, from] {

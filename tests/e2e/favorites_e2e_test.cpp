@@ -3,6 +3,7 @@
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
+#include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 
@@ -25,7 +26,7 @@ TEST(FavoritesThroughEngine, AnAddedPageOpensAgainFromThePanel) {
   server.route("/kept,page", page("Kept page"));
   server.route("/elsewhere", page("Elsewhere"));
   TestApp t{[] { return std::make_unique<WebKitControl>(); }};
-  t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=" + server.url("/home") + "\r\n");
+  t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/home")));
   frmBrowser& w = t.app.windows.get<frmBrowser>();
   WebControl& web = *w.brwWebBrowser;
   const auto shown = [&](const std::string& url) {

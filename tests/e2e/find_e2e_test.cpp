@@ -2,6 +2,7 @@
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
+#include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 
@@ -18,7 +19,7 @@ TEST(FindOnEngine, CountsTheMatchesOfAWordStepsRoundAndSaysWhenThereIsNone) {
   LocalServer server;
   server.route("/", {200, LocalServer::Page("Words", "<p>One word, a Word</p><p>and WORDS.</p><p>swords</p>")});
   TestApp t{[] { return std::make_unique<WebKitControl>(); }};
-  t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=" + server.url("/") + "\r\n");
+  t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
   frmBrowser& b = t.app.windows.get<frmBrowser>();
   ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Words"; }, 15000));
 

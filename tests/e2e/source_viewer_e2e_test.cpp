@@ -3,6 +3,7 @@
 #include "platform/webkit_control.h"
 #include "source/frm_source.h"
 #include "source/source_text.h"
+#include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 #include "support/raw_server.h"
@@ -40,16 +41,7 @@ class SourceViewerOnEngine : public ::testing::Test {
     })) << browser->brwWebBrowser->LocationURL();
   }
 
-  // "View Source", then the main loop until the viewer is up or a box shows.
-  frmSource* ViewSource() {
-    const std::size_t boxes = t.boxes.asked.size();
-    browser->mnuSource_Click();
-    EXPECT_TRUE(PumpUntil([&] {
-      frmSource* w = t.app.windows.existing<frmSource>();
-      return (w && w->get_mapped()) || t.boxes.asked.size() > boxes;
-    }, 20000));
-    return t.app.windows.existing<frmSource>();
-  }
+  frmSource* ViewSource() { return test::ViewSource(t, 20000); }
 
   LocalServer server;
   TestApp t{[] { return std::make_unique<WebKitControl>(); }};
@@ -223,10 +215,7 @@ TEST(SourceTransfer, LimitsSizeFollowsRedirectsAndCancelsWithoutReporting) {
   };
   const auto file_address = [&](const std::string& name, std::size_t size) {
     dir.write(name, std::string(size, 'a'));
-    gchar* uri = g_filename_to_uri(dir.file(name).c_str(), nullptr, nullptr);
-    std::string address = uri;
-    g_free(uri);
-    return address;
+    return test::FileAddress(dir.file(name));
   };
 
   TransferResult at_limit = download(file_address("limit.txt", Transfer::kMaxBytes));

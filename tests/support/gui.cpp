@@ -1,6 +1,8 @@
 #include "support/gui.h"
 
+#include "browser/frm_browser.h"
 #include "homepage/shareini.h"
+#include "source/frm_source.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -87,6 +89,16 @@ void SendPointer(GdkWindow* window, GdkEventType type, double x, double y, guint
 void ClickAt(GdkWindow* window, double x, double y, guint button) {
   SendPointer(window, GDK_BUTTON_PRESS, x, y, button);
   SendPointer(window, GDK_BUTTON_RELEASE, x, y, button);
+}
+
+frmSource* ViewSource(TestApp& t, unsigned timeout_ms) {
+  const std::size_t boxes = t.boxes.asked.size();
+  t.app.windows.get<frmBrowser>().mnuSource_Click();
+  EXPECT_TRUE(PumpUntil([&] {
+    frmSource* w = t.app.windows.existing<frmSource>();
+    return (w && w->get_mapped()) || t.boxes.asked.size() > boxes;
+  }, timeout_ms));
+  return t.app.windows.existing<frmSource>();
 }
 
 MsgAnswer ScriptedMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,

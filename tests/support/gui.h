@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick {
+class frmSource;
+}  // namespace tarnwick
+
 namespace tarnwick::test {
 
 // Runs the main loop until `done` holds or `timeout_ms` passed; returns
@@ -32,6 +36,12 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifie
 void SendPointer(GdkWindow* window, GdkEventType type, double x, double y, guint button = 1);
 // A press and a release of `button` at (x, y) of `window`.
 void ClickAt(GdkWindow* window, double x, double y, guint button = 1);
+
+struct TestApp;
+
+// "View Source" as the user chooses it from the main window, then the main
+// loop until the viewer is up or a box was shown; the viewer, if any.
+frmSource* ViewSource(TestApp& t, unsigned timeout_ms = 10000);
 
 struct AskedBox {
   std::string text;

@@ -6,6 +6,7 @@
 #include "info/frm_about.h"
 #include "platform/twips.h"
 #include "search/frm_search.h"
+#include "support/files.h"
 #include "support/gui.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,12 @@
 namespace tarnwick {
 namespace {
 
+using test::HomeIni;
 using test::PumpUntil;
 using test::TestApp;
 
 constexpr const char* kIni = "HomePage/HomePage.ini";
 constexpr const char* kApiError = "An error has occurred while calling the API function";
-
-std::string HomeIni(const std::string& value) { return "[DefaultPage]\r\nHomePage=" + value + "\r\n"; }
 
 TEST(BrowserLoad, LeavesTheStateTheCommandsStartFrom) {
   TestApp t;

@@ -2,13 +2,11 @@
 // web control and scripted message boxes.
 #include "browser/frm_browser.h"
 #include "platform/twips.h"
+#include "support/files.h"
 #include "support/gui.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@ namespace tarnwick {
 namespace {
 
 using test::AskedBox;
+using test::FileSizeLimit;
 using test::PumpUntil;
 using test::TestApp;
 using Entries = std::vector<std::string>;
@@ -227,27 +226,6 @@ TEST_F(FavoritesPanel, AnEmptyEntryVanishesAtTheNextDelete) {
   w->List2_DblClick();
   EXPECT_EQ(t.dir.read(kFile), FileOf({"http://a.test/", "http://b.test/"}));
 }
-
-// Lowers the largest file this process may write (root included), so that
-// the rewrite runs out of room part way. Restored on leaving.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lowered = old_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_signal_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_signal_)(int) = nullptr;
-};
 
 TEST_F(FavoritesPanel, AFailedRewriteKeepsThePanelOpenAndTheFileWhole) {
   const std::string file = FileOf({"http://a.test/", "http://b.test/", "http://c.test/"});

@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 #include "source/frm_source.h"
 #include "source/source_text.h"
+#include "support/files.h"
 #include "support/gui.h"
 
 #include <gdk/gdk.h>
@@ -16,13 +17,6 @@
 
 namespace tarnwick::test {
 namespace {
-
-std::string FileAddress(const std::string& path) {
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string address = uri;
-  g_free(uri);
-  return address;
-}
 
 // Mouse buttons and keys are handed to the toolkit as the display would
 // deliver them, from this process only, so that tests sharing the display
@@ -77,17 +71,7 @@ class SourceViewer : public ::testing::Test {
     return FileAddress(t.dir.file(name));
   }
 
-  // "View Source" as the user chooses it, then the main loop until the
-  // viewer is up or a box was shown.
-  frmSource* ViewSource() {
-    const std::size_t boxes = t.boxes.asked.size();
-    t.app.windows.get<frmBrowser>().mnuSource_Click();
-    EXPECT_TRUE(PumpUntil([&] {
-      frmSource* w = t.app.windows.existing<frmSource>();
-      return (w && w->get_mapped()) || t.boxes.asked.size() > boxes;
-    }));
-    return t.app.windows.existing<frmSource>();
-  }
+  frmSource* ViewSource() { return test::ViewSource(t); }
 
   void Select(frmSource& w, int from, int to) {
     auto buffer = w.RichTextBox1.view.get_buffer();

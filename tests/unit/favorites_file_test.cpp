@@ -1,12 +1,10 @@
 #include "favorites/favorites_file.h"
 
+#include "support/files.h"
 #include "support/temp_app_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 namespace tarnwick {
 namespace {
 
+using test::FileSizeLimit;
 using test::TempAppDir;
 using Entries = std::vector<std::string>;
 
@@ -188,29 +187,6 @@ TEST(FavoritesFile, RewriteReplacesTheFileWithTheEntriesInOrder) {
   EXPECT_TRUE(RewriteFavorites({}));
   EXPECT_EQ(dir.read(kFile), "");
 }
-
-// Lowers the largest file this process may write, so that a write runs out
-// of room part way: root is held to it as well. Restored on leaving.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lowered = old_;
-    lowered.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_signal_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  void (*old_signal_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 TEST(FavoritesFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   TempAppDir dir;
