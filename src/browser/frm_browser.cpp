@@ -73,6 +73,7 @@ frmBrowser::frmBrowser(App& app)
 
 frmBrowser::~frmBrowser() {
   timTimer.Enabled = false;
+  addressListClosing_.disconnect();
   if (app.page() == brwWebBrowser.get()) app.set_page(nullptr);
   brwWebBrowser.reset();  // its events must not reach a window part-destroyed; running downloads stop
   downloadFlow.reset();
@@ -167,9 +168,30 @@ void frmBrowser::BuildAddressStrip() {
   PlaceAddressBox();
 
   cboAddress.signal_changed().connect([this] {
-    // "changed" also fires on every typed character; only a choice from the
-    // list has an active row.
-    if (cboAddress.get_active_row_number() >= 0) cboAddress_Click();
+    // "changed" also fires on every typed character and on the history's own
+    // selection; only a row chosen from the opened list is a choice.
+    if (cboAddress.get_active_row_number() >= 0 && addressListOpen_) cboAddress_Click();
+  });
+  // The list closes just before the chosen row becomes active, so it counts
+  // as open until the toolkit has finished with the choice.
+  cboAddress.property_popup_shown().signal_changed().connect([this] {
+    addressListClosing_.disconnect();
+    if (cboAddress.property_popup_shown()) addressListOpen_ = true;
+    else addressListClosing_ = Glib::signal_idle().connect([this] { addressListOpen_ = false; return false; });
+  });
+  // Keys and the mouse wheel in the box edit the text or move the caret;
+  // they never step through the list, which would replace the text and
+  // open another page.
+  g_signal_connect(cboAddress.gobj(), "move-active", G_CALLBACK(+[](GtkComboBox* box, GtkScrollType, gpointer) {
+    g_signal_stop_emission_by_name(box, "move-active");
+  }), nullptr);
+  cboAddress.signal_scroll_event().connect([](GdkEventScroll*) { return true; }, false);
+  cboAddress.get_entry()->signal_changed().connect([this] {
+    if (!settingAddress_) addressEdited_ = true;
+  });
+  cboAddress.get_entry()->property_is_focus().signal_changed().connect([this] {
+    // Left without Enter: the box shows the page that completed meanwhile.
+    if (!cboAddress.get_entry()->is_focus() && addressBehind_) ShowPageAddress();
   });
   cboAddress.get_entry()->signal_key_press_event().connect([this](GdkEventKey* e) {
     int16_t key = 0;
@@ -245,7 +267,13 @@ void frmBrowser::SetCaption(const std::string& text) {
 void frmBrowser::cboAddress_Click() {
   if (SkipAddressNavigate) return;
   timTimer.Enabled = true;
+  // The text is sent: the next completed page may replace it.
+  addressEdited_ = false;
+  addressBehind_ = false;
   brwWebBrowser->Navigate(AddressOrSearch(cboAddress.get_entry()->get_text().raw()));
+  // The page takes the keys from here on, so PageDown, Space and the arrows
+  // scroll it.
+  brwWebBrowser->widget().grab_focus();
 }
 
 void frmBrowser::cboAddress_KeyPress(int16_t& keyAscii) {
@@ -338,9 +366,34 @@ void frmBrowser::brwWebBrowser_DownloadComplete() {
 }
 
 void frmBrowser::brwWebBrowser_NavigateComplete2(const std::string&) {
-  cboAddress.get_entry()->set_text(brwWebBrowser->LocationURL());
+  Gtk::Entry& entry = *cboAddress.get_entry();
+  // What the user is typing stays, caret and selection included; the page's
+  // address shows once the box loses the focus, or at the next page.
+  const bool editing = entry.is_focus() && addressEdited_;
+  const Glib::ustring typed = entry.get_text();
+  int start = 0, end = 0;
+  const bool selected = entry.get_selection_bounds(start, end);
+  const int caret = entry.get_position();
+  settingAddress_ = true;
+  if (!editing) entry.set_text(brwWebBrowser->LocationURL());
   UpdateAddressHistory();
+  if (editing) {
+    entry.set_text(typed);
+    if (selected) entry.select_region(start, end);
+    else entry.set_position(caret);
+  }
+  settingAddress_ = false;
+  addressEdited_ = editing;
+  addressBehind_ = editing;
   SetCaption(CaptionBanner + brwWebBrowser->LocationName());
+}
+
+void frmBrowser::ShowPageAddress() {
+  settingAddress_ = true;
+  cboAddress.get_entry()->set_text(brwWebBrowser->LocationURL());
+  settingAddress_ = false;
+  addressEdited_ = false;
+  addressBehind_ = false;
 }
 
 void frmBrowser::timTimer_Timer() {

@@ -140,6 +140,15 @@ class frmBrowser : public Form {
   FindPosition findAt_;     // which match of how many the find bar shows
   bool findNew_ = false;    // the next FindResult is a new text's count
   bool SkipAddressNavigate = false;
+  // The address box: whether its list is open (or closing with a choice),
+  // whether the user changed its text since the last page or Enter, whether
+  // a page completed meanwhile, and whether the window itself sets the text.
+  void ShowPageAddress();
+  bool addressListOpen_ = false;
+  sigc::connection addressListClosing_;
+  bool addressEdited_ = false;
+  bool addressBehind_ = false;
+  bool settingAddress_ = false;
   bool shutting_down_ = false;
 };
 

@@ -3,6 +3,8 @@
 namespace tarnwick {
 
 FakeWebControl::FakeWebControl() : view_("(page)") {
+  // Focusable, as the real page takes the keyboard.
+  view_.set_selectable(true);
   view_.set_hexpand(true);
   view_.set_vexpand(true);
 }

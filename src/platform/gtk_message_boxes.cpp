@@ -10,19 +10,18 @@ MsgAnswer GtkMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons
                             icon == MsgIcon::Warning ? Gtk::MESSAGE_WARNING : Gtk::MESSAGE_INFO,
                             buttons == MsgButtons::OK ? Gtk::BUTTONS_OK : Gtk::BUTTONS_YES_NO, true);
   dialog.set_title(title);
-  if (buttons == MsgButtons::YesNoDefaultNo) {
-    dialog.set_default_response(Gtk::RESPONSE_NO);
-    if (Gtk::Widget* no = dialog.get_widget_for_response(Gtk::RESPONSE_NO)) no->grab_focus();
-  }
   // GTK 3 message dialogs no longer draw their type's icon; boxes here say
   // with a picture whether they inform or warn.
   auto* image = Gtk::make_managed<Gtk::Image>();
   image->set_from_icon_name(icon == MsgIcon::Warning ? "dialog-warning" : "dialog-information", Gtk::ICON_SIZE_DIALOG);
   image->show();
   dialog.set_image(*image);
-  // Yes (or OK) is the default button and holds the focus, so Enter answers
-  // it; Esc closes the box, which answers No.
-  const int default_response = buttons == MsgButtons::YesNo ? Gtk::RESPONSE_YES : Gtk::RESPONSE_OK;
+  // The default button holds the focus, so Enter answers it: Yes (or OK),
+  // except No in a question whose Yes gives something away. Esc closes the
+  // box, which answers No.
+  const int default_response = buttons == MsgButtons::OK       ? Gtk::RESPONSE_OK
+                               : buttons == MsgButtons::YesNo ? Gtk::RESPONSE_YES
+                                                              : Gtk::RESPONSE_NO;
   dialog.set_default_response(default_response);
   if (Gtk::Widget* button = dialog.get_widget_for_response(default_response)) button->grab_focus();
   dialog.set_position(Gtk::WIN_POS_CENTER);

@@ -412,6 +412,32 @@ TEST(MailE2E, AClickedMailLinkGoesToTheMailProgramAndThePageStays) {
   EXPECT_FALSE(b.brwWebBrowser->Busy());
 }
 
+TEST(AddressBoxE2E, TextTypedWhileAPageLoadsIsNeitherReplacedNorMixedWithItsAddress) {
+  LocalServer server;
+  LocalServer::Response home{200, LocalServer::Page("Home Page")};
+  home.delay_ms = 700;
+  server.route("/home", home);
+  server.route("/dl", {200, LocalServer::Page("Downloads")});
+  TestApp t(RealEngine);
+  t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/home")));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  Gtk::Entry& box = *b.cboAddress.get_entry();
+
+  // The user types while the home page is on its way.
+  ASSERT_TRUE(PumpUntil([&] { return !server.requests.empty(); }));
+  box.grab_focus();
+  const std::string typed = "127.0.0.1:" + std::to_string(server.port()) + "/dl";
+  for (char c : typed) test::SendKey(GTK_WIDGET(b.gobj()), gdk_unicode_to_keyval(c));
+  ASSERT_EQ(box.get_text(), typed);
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Home Page"; }));
+  EXPECT_EQ(box.get_text(), typed);
+
+  test::SendKey(GTK_WIDGET(b.gobj()), GDK_KEY_Return);
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Downloads"; }));
+  EXPECT_EQ(box.get_text(), server.url("/dl"));
+  EXPECT_EQ(server.requests.back(), "GET " + server.url("/dl"));
+}
+
 TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
   LocalServer server;
   server.route("/", {200, LocalServer::Page("Home Page")});

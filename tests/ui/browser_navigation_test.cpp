@@ -251,19 +251,103 @@ TEST_F(BrowserFixture, HistoryKeepsVisitedAddressesNewestFirstWithoutDuplicates)
   EXPECT_TRUE(t.web->calls.empty());
 }
 
-TEST_F(BrowserFixture, PickingAHistoryEntryNavigatesToIt) {
+// Opens the address box's list and chooses row `index` as a click on it, or
+// Enter on it highlighted, does.
+void ChooseFromList(frmBrowser& b, int index) {
+  b.cboAddress.popup();
+  ASSERT_TRUE(PumpUntil([&] { return b.cboAddress.property_popup_shown().get_value(); }, 3000));
+  GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(b.cboAddress.gobj()));
+  ASSERT_NE(menus, nullptr);
+  GtkMenuShell* menu = GTK_MENU_SHELL(menus->data);
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  GtkWidget* item = GTK_WIDGET(g_list_nth_data(items, index));
+  g_list_free(items);
+  ASSERT_NE(item, nullptr);
+  gtk_menu_shell_select_item(menu, item);
+  gtk_menu_shell_activate_item(menu, item, TRUE);
+}
+
+TEST_F(BrowserFixture, AddressListFocusChoosingARowOpensItAndHandsTheKeysToThePage) {
   Complete("http://one/", "1");
   Complete("http://two/", "2");
-  b->cboAddress.set_active(1);  // the user picks "http://one/" from the list
+  b->cboAddress.get_entry()->grab_focus();
+  ChooseFromList(*b, 1);
   EXPECT_EQ(Address(), "http://one/");
   EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://one/"});
   EXPECT_TRUE(b->timTimer.Enabled);
+  EXPECT_TRUE(t.web->widget().is_focus()) << "the keys scroll the page";
 
-  // The newest entry, the page shown, can be picked again too (to reload it).
+  // The newest entry, the page shown, can be chosen again too (to reload it).
   t.web->calls.clear();
   Type("edited but not sent");
-  b->cboAddress.set_active(0);
+  ChooseFromList(*b, 0);
   EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://two/"});
+  ASSERT_TRUE(PumpUntil([&] { return !b->cboAddress.property_popup_shown().get_value(); }));
+}
+
+TEST_F(BrowserFixture, KeysAndTheWheelInTheAddressBoxNeverChooseARow) {
+  Complete("http://one/", "1");
+  Complete("http://two/", "2");
+  Complete("http://three/", "3");
+  Key(GDK_KEY_l, GDK_CONTROL_MASK);
+  Type("typed.example");
+  for (guint key : {GDK_KEY_Down, GDK_KEY_Up, GDK_KEY_Page_Down, GDK_KEY_Page_Up, GDK_KEY_KP_Down, GDK_KEY_KP_Up,
+                    GDK_KEY_KP_Page_Down, GDK_KEY_Home, GDK_KEY_End})
+    test::SendKey(GTK_WIDGET(b->gobj()), key);
+  for (GdkScrollDirection direction : {GDK_SCROLL_DOWN, GDK_SCROLL_UP}) {
+    GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
+    wheel->scroll.window = GDK_WINDOW(g_object_ref(b->get_window()->gobj()));
+    wheel->scroll.send_event = TRUE;
+    wheel->scroll.direction = direction;
+    gtk_widget_event(GTK_WIDGET(b->cboAddress.gobj()), wheel);
+    gdk_event_free(wheel);
+  }
+  EXPECT_TRUE(t.web->calls.empty());
+  EXPECT_EQ(Address(), "typed.example");
+  EXPECT_EQ(b->cboAddress.get_active_row_number(), -1);
+  EXPECT_TRUE(b->cboAddress.get_entry()->is_focus());
+
+  // Enter sends the text and hands the keys to the page; Ctrl+L, F6 and
+  // Alt+A bring them back to the box.
+  test::SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_Return);
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"typed.example"});
+  EXPECT_TRUE(t.web->widget().is_focus());
+  for (auto [key, state] : {std::pair{guint{GDK_KEY_l}, GDK_CONTROL_MASK}, std::pair{guint{GDK_KEY_F6}, GdkModifierType(0)},
+                            std::pair{guint{GDK_KEY_a}, GDK_MOD1_MASK}}) {
+    t.web->widget().grab_focus();
+    test::SendKey(GTK_WIDGET(b->gobj()), key, state);
+    EXPECT_TRUE(b->cboAddress.get_entry()->is_focus()) << gdk_keyval_name(key);
+  }
+}
+
+TEST_F(BrowserFixture, APageCompletingWhileTheUserTypesLeavesTheTypedText) {
+  Complete("http://one/", "1");
+  Key(GDK_KEY_l, GDK_CONTROL_MASK);  // the whole address selected
+  for (guint key : {GDK_KEY_slash, GDK_KEY_d, GDK_KEY_l}) test::SendKey(GTK_WIDGET(b->gobj()), key);
+  ASSERT_EQ(Address(), "/dl");
+  test::SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_Left);
+
+  Complete("http://home/", "Home");
+  EXPECT_EQ(Address(), "/dl");
+  EXPECT_EQ(b->cboAddress.get_entry()->get_position(), 2) << "the caret stays where it was";
+  EXPECT_EQ(History().front(), "http://home/");
+  EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Home");
+  // Leaving the box without Enter shows the page's address.
+  t.web->widget().grab_focus();
+  EXPECT_EQ(Address(), "http://home/");
+
+  // In the box without typing, the box follows the pages.
+  Key(GDK_KEY_l, GDK_CONTROL_MASK);
+  Complete("http://next/", "Next");
+  EXPECT_EQ(Address(), "http://next/");
+
+  // Typed text sent with Enter gives way to the next page.
+  Key(GDK_KEY_l, GDK_CONTROL_MASK);
+  for (guint key : {GDK_KEY_x, GDK_KEY_period, GDK_KEY_y, GDK_KEY_Return}) test::SendKey(GTK_WIDGET(b->gobj()), key);
+  EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"x.y"});
+  b->cboAddress.get_entry()->grab_focus();
+  Complete("http://x/", "X");
+  EXPECT_EQ(Address(), "http://x/");
 }
 
 TEST_F(BrowserFixture, StatusAndProgressFollowTheControl) {
