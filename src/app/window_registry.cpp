@@ -1,6 +1,6 @@
 #include "app/window_registry.h"
 
-#include "app/app.h"
+#include <glibmm/main.h>
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 #include <typeindex>
 #include <vector>
 
-#include <glibmm/main.h>
+#include <sigc++/connection.h>
 
 namespace tarnwick {
 

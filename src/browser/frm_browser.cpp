@@ -19,6 +19,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/toolbutton.h>
 
 #include <algorithm>
 
@@ -84,24 +85,24 @@ void frmBrowser::BuildMenus() {
     menu.append(entry);
     entry.signal_activate().connect(handler);
   };
-  item(fileMenu_, mnuClose, [this] { mnuClose_Click(); });
-  item(favoritesMenu_, mnuAddToFavorites, [this] { mnuAddToFavorites_Click(); });
-  item(favoritesMenu_, mnuViewFavorites, [this] { mnuViewFavorites_Click(); });
-  item(favoritesMenu_, mnuDeleteFavorite, [this] { mnuDeleteFavorite_Click(); });
-  item(optionsMenu_, mnuSearch, [this] { mnuSearch_Click(); });
-  item(optionsMenu_, mnuSetHomePage, [this] { mnuSetHomePage_Click(); });
-  item(optionsMenu_, mnuSource, [this] { mnuSource_Click(); });
-  item(aboutMenu_, mnuHelp, [this] { mnuHelp_Click(); });
-  item(aboutMenu_, mnuCredits, [this] { mnuCredits_Click(); });
-  item(aboutMenu_, mnuTarnwickInfo, [this] { mnuTarnwickInfo_Click(); });
-  mnuFile.set_submenu(fileMenu_);
-  mnuFavorites.set_submenu(favoritesMenu_);
-  mnuOptions.set_submenu(optionsMenu_);
-  mnuAbout.set_submenu(aboutMenu_);
+  item(file_menu_, mnuClose, [this] { mnuClose_Click(); });
+  item(favorites_menu_, mnuAddToFavorites, [this] { mnuAddToFavorites_Click(); });
+  item(favorites_menu_, mnuViewFavorites, [this] { mnuViewFavorites_Click(); });
+  item(favorites_menu_, mnuDeleteFavorite, [this] { mnuDeleteFavorite_Click(); });
+  item(options_menu_, mnuSearch, [this] { mnuSearch_Click(); });
+  item(options_menu_, mnuSetHomePage, [this] { mnuSetHomePage_Click(); });
+  item(options_menu_, mnuSource, [this] { mnuSource_Click(); });
+  item(about_menu_, mnuHelp, [this] { mnuHelp_Click(); });
+  item(about_menu_, mnuCredits, [this] { mnuCredits_Click(); });
+  item(about_menu_, mnuTarnwickInfo, [this] { mnuTarnwickInfo_Click(); });
+  mnuFile.set_submenu(file_menu_);
+  mnuFavorites.set_submenu(favorites_menu_);
+  mnuOptions.set_submenu(options_menu_);
+  mnuAbout.set_submenu(about_menu_);
   for (Gtk::MenuItem* top : {&mnuFile, &mnuFavorites, &mnuOptions, &mnuAbout}) menuBar.append(*top);
   // A menu opened from the keyboard (F10, or Alt and its access key) opens
   // with its first item highlighted, so Enter or the arrows go on from there.
-  for (Gtk::Menu* menu : {&fileMenu_, &favoritesMenu_, &optionsMenu_, &aboutMenu_})
+  for (Gtk::Menu* menu : {&file_menu_, &favorites_menu_, &options_menu_, &about_menu_})
     menu->signal_map().connect([menu] {
       GdkEvent* event = gtk_get_current_event();
       const bool from_keyboard = event && event->type == GDK_KEY_PRESS;
@@ -115,18 +116,18 @@ void frmBrowser::BuildPageMenu() {
   // Commands every desktop browser has, with their usual keys, in a menu of
   // their own after the others.
   add_accel_group(accels_);
-  pageMenu_.set_accel_group(accels_);
+  page_menu_.set_accel_group(accels_);
   const auto item = [this](Gtk::MenuItem& entry, void (frmBrowser::*handler)(), guint key, Gdk::ModifierType mods) {
-    pageMenu_.append(entry);
+    page_menu_.append(entry);
     entry.signal_activate().connect(sigc::mem_fun(*this, handler));
     entry.add_accelerator("activate", accels_, key, mods, Gtk::ACCEL_VISIBLE);
   };
   item(mnuFind, &frmBrowser::mnuFind_Click, GDK_KEY_f, Gdk::CONTROL_MASK);
   item(mnuFindNext, &frmBrowser::mnuFindNext_Click, GDK_KEY_F3, Gdk::ModifierType(0));
   item(mnuFindPrevious, &frmBrowser::mnuFindPrevious_Click, GDK_KEY_F3, Gdk::SHIFT_MASK);
-  pageMenu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
   item(mnuPrint, &frmBrowser::mnuPrint_Click, GDK_KEY_p, Gdk::CONTROL_MASK);
-  mnuPage.set_submenu(pageMenu_);
+  mnuPage.set_submenu(page_menu_);
   menuBar.append(mnuPage);
 }
 
@@ -158,13 +159,13 @@ void frmBrowser::BuildAddressStrip() {
   lblAddress.set_margin_start(TwipsToPixels(lblAddressRect.Left));
   lblAddress.set_margin_top(TwipsToPixels(lblAddressRect.Top));
   cboAddress.set_hexpand(true);
-  addressHolder_.set_hexpand(true);
-  addressHolder_.pack_start(cboAddress, Gtk::PACK_EXPAND_WIDGET);
+  address_holder_.set_hexpand(true);
+  address_holder_.pack_start(cboAddress, Gtk::PACK_EXPAND_WIDGET);
   picAddress.set_margin_end(TwipsToPixels(45));
   picAddress.set_margin_bottom(TwipsToPixels(60));
   cboAddress.get_entry()->get_accessible()->set_name("Address:");
   picAddress.attach(lblAddress, 0, 0);
-  picAddress.attach(addressHolder_, 0, 1);
+  picAddress.attach(address_holder_, 0, 1);
   PlaceAddressBox();
 
   cboAddress.signal_changed().connect([this] {
@@ -204,10 +205,10 @@ void frmBrowser::BuildAddressStrip() {
 
 void frmBrowser::PlaceAddressBox() {
   // The box sits under the label; its offsets are margins in the strip.
-  addressHolder_.set_margin_start(TwipsToPixels(cboAddressRect.Left));
+  address_holder_.set_margin_start(TwipsToPixels(cboAddressRect.Left));
   // At design time the box overlaps the label's bottom; it never rises above it.
   const int gap = cboAddressRect.Top - (lblAddressRect.Top + lblAddressRect.Height);
-  addressHolder_.set_margin_top(TwipsToPixels(std::max(gap, 0)));
+  address_holder_.set_margin_top(TwipsToPixels(std::max(gap, 0)));
 }
 
 void frmBrowser::BuildStatusStrip() {
@@ -429,21 +430,21 @@ void frmBrowser::findBar_Search(const std::string& text, FindBar::Step step) {
     return;
   }
   if (step == FindBar::Step::New) {
-    findNew_ = true;
+    find_new_ = true;
   } else if (step == FindBar::Step::Next) {
-    findAt_.Next();
+    find_at_.Next();
   } else {
-    findAt_.Previous();
+    find_at_.Previous();
   }
   brwWebBrowser->Find(text, step != FindBar::Step::New, step == FindBar::Step::Previous);
 }
 
 void frmBrowser::brwWebBrowser_FindResult(unsigned matches) {
   if (findBar.Text().empty()) return;  // a late answer for a text since cleared
-  if (findNew_) findAt_.Reset(matches);
-  else findAt_.SetTotal(matches);
-  findNew_ = false;
-  findBar.ShowResult(findAt_.Text());
+  if (find_new_) find_at_.Reset(matches);
+  else find_at_.SetTotal(matches);
+  find_new_ = false;
+  findBar.ShowResult(find_at_.Text());
 }
 
 void frmBrowser::findBar_Closed() {

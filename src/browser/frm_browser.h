@@ -18,7 +18,6 @@
 #include <gtkmm/menubar.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/toolbar.h>
-#include <gtkmm/toolbutton.h>
 
 #include <cstdint>
 #include <memory>
@@ -134,11 +133,11 @@ class frmBrowser : public Form {
   // True while the source viewer waits for its download (Stop ends it).
   bool SourceDownloading();
 
-  Gtk::Box addressHolder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
-  Gtk::Menu fileMenu_, favoritesMenu_, optionsMenu_, aboutMenu_, pageMenu_;
+  Gtk::Box address_holder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
+  Gtk::Menu file_menu_, favorites_menu_, options_menu_, about_menu_, page_menu_;
   Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
-  FindPosition findAt_;     // which match of how many the find bar shows
-  bool findNew_ = false;    // the next FindResult is a new text's count
+  FindPosition find_at_;   // which match of how many the find bar shows
+  bool find_new_ = false;  // the next FindResult is a new text's count
   bool SkipAddressNavigate = false;
   // The address box: whether its list is open (or closing with a choice),
   // whether the user changed its text since the last page or Enter, whether

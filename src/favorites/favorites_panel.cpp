@@ -31,7 +31,7 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   cmdFavsClose.set_relief(Gtk::RELIEF_NONE);
   cmdFavsClose.set_tooltip_text("Close");
   cmdFavsClose.get_accessible()->set_name("Close favorites");
-  caption_.pack_start(captionText_, Gtk::PACK_SHRINK);
+  caption_.pack_start(caption_text_, Gtk::PACK_SHRINK);
   caption_.pack_end(cmdFavsClose, Gtk::PACK_SHRINK);
   caption_.set_size_request(TwipsToPixels(kWidth - 180), -1);
   set_label_widget(caption_);

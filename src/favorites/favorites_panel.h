@@ -56,7 +56,7 @@ class FavoritesPanel : public Gtk::Frame {
   WebControl& page_;
   MessageBoxes& boxes_;
   Gtk::Box caption_{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Label captionText_{"Favorites"};
+  Gtk::Label caption_text_{"Favorites"};
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
 };
 

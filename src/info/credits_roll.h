@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tarnwick::credits {
 
@@ -23,13 +25,6 @@ std::optional<int32_t> TextBoxHeight(int32_t line_height, int32_t line_count);
 // The line height in twips from the height of a text in pixels: rounded to
 // a whole number of twips, halves to even.
 int32_t LineHeightTwips(double pixels);
-
-}  // namespace tarnwick::credits
-
-#include <string>
-#include <string_view>
-
-namespace tarnwick::credits {
 
 // The credits file under the application folder, and the text that rolls in
 // its place when it cannot be read.

@@ -31,7 +31,7 @@ const char* const kCss =
 
 }  // namespace
 
-frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::create()) {
+frmCredits::frmCredits(App& app) : Form(app), label_colour_(Gtk::CssProvider::create()) {
   set_title("Tarnwick Credits");
   set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);  // the small title bar of a tool window
   set_deletable(false);
@@ -42,12 +42,12 @@ frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::cre
 
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kCss);
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{this, &surface, &txtScroll, &picScroll, &pictureClip_,
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{this, &surface, &txtScroll, &picScroll, &picture_clip_,
                                                             &Label1Box, &Label1, &cmdOk, &cmdCredits}) {
     w->get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     w->get_style_context()->add_class(w == &cmdOk || w == &cmdCredits ? "credits-button" : "credits");
   }
-  Label1.get_style_context()->add_provider(labelColour_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  Label1.get_style_context()->add_provider(label_colour_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 
   // The text box: white on black, centred lines wrapping at its width,
   // read-only, with the arrow pointer (set once it has its windows).
@@ -69,9 +69,9 @@ frmCredits::frmCredits(App& app) : Form(app), labelColour_(Gtk::CssProvider::cre
   // The picture box keeps its own size whatever the picture's: the 261
   // pixels of the picture reach past its 3855 twips and are cut off there,
   // so the box covers only the top of "CLOSE".
-  pictureClip_.put(picture, 0, 0);
-  pictureClip_.set_size_request(TwipsToPixels(kPicWidth), TwipsToPixels(credits::kPicScrollHeight));
-  picScroll.add(pictureClip_);
+  picture_clip_.put(picture, 0, 0);
+  picture_clip_.set_size_request(TwipsToPixels(kPicWidth), TwipsToPixels(credits::kPicScrollHeight));
+  picScroll.add(picture_clip_);
 
   Label1.set_justify(Gtk::JUSTIFY_CENTER);
   Label1.set_xalign(0.5f);
@@ -210,7 +210,7 @@ void frmCredits::tmrScroll_Timer() {
 void frmCredits::SetLabel1ForeColor(Rgb colour) {
   if (colour == Label1ForeColor) return;
   Label1ForeColor = colour;
-  labelColour_->load_from_data(Glib::ustring::compose("label { color: rgb(%1,%2,%3); }", colour.r, colour.g, colour.b));
+  label_colour_->load_from_data(Glib::ustring::compose("label { color: rgb(%1,%2,%3); }", colour.r, colour.g, colour.b));
 }
 
 void frmCredits::Form_MouseMove() { SetLabel1ForeColor({255, 255, 255}); }

@@ -65,8 +65,8 @@ class frmCredits : public Form {
  private:
   void ArrowOverText();
 
-  Gtk::Layout pictureClip_;  // holds the picture inside picScroll, cut to its size
-  Glib::RefPtr<Gtk::CssProvider> labelColour_;
+  Gtk::Layout picture_clip_;  // holds the picture inside picScroll, cut to its size
+  Glib::RefPtr<Gtk::CssProvider> label_colour_;
   Glib::RefPtr<Gdk::Cursor> arrow_;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <gdkmm/pixbuf.h>
-#include <gtkmm/window.h>
 
 namespace tarnwick::info {
 

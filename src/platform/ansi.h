@@ -26,10 +26,6 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
 
-}  // namespace tarnwick
-
-namespace tarnwick {
-
 // The text with every character that Windows-1252 cannot hold replaced by the
 // percent-encoded UTF-8 of that character, so that an address stored in an
 // 8-bit file still opens the same page.

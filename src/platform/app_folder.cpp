@@ -4,7 +4,6 @@
 #include "platform/safe_file.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "platform/gtk_message_boxes.h"
 
-#include <gtkmm.h>
+#include <gtkmm/image.h>
+#include <gtkmm/messagedialog.h>
 
 namespace tarnwick {
 

@@ -20,7 +20,7 @@ class Timer {
   class EnabledFlag {
    public:
     explicit EnabledFlag(Timer& owner) : owner_(owner) {}
-    EnabledFlag& operator=(bool on) { owner_.set_enabled(on); return *this; }
+    EnabledFlag& operator=(bool on) { owner_.SetEnabled(on); return *this; }
     operator bool() const { return owner_.connection_.connected(); }  // NOLINT: reads like a property
    private:
     Timer& owner_;
@@ -28,7 +28,7 @@ class Timer {
   EnabledFlag Enabled;
 
  private:
-  void set_enabled(bool on) {
+  void SetEnabled(bool on) {
     if (on == connection_.connected()) return;
     if (!on) { connection_.disconnect(); return; }
     connection_ = Glib::signal_timeout().connect([this] { Tick.emit(); return true; }, Interval);

@@ -8,6 +8,7 @@
 #include "platform/startup_trace.h"
 #include "platform/webkit_downloads.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-#include <cstdlib>
 
 namespace tarnwick {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/web_control.h"
 
 #include <gio/gio.h>
-#include <glibmm/main.h>
+#include <sigc++/connection.h>
 
 #include <deque>
 #include <memory>

@@ -7,7 +7,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -5,7 +5,6 @@
 #include "platform/twips.h"
 #include "search/search_services.h"
 
-#include <gdkmm/display.h>
 #include <gtkmm/entry.h>
 #include <pangomm/attrlist.h>
 

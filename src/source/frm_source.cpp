@@ -5,7 +5,6 @@
 #include "platform/twips.h"
 #include "source/source_text.h"
 
-#include <gdkmm/display.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
@@ -136,15 +135,15 @@ frmSource::frmSource(App& app) : Form(app) {
 
   const SourceArea design = SourceTextArea(kSourceWindowWidth, kSourceWindowHeight);
   RichTextBox1.set_size_request(TwipsToPixels(design.Width), TwipsToPixels(design.Height));
-  textArea_.add(RichTextBox1);
+  text_area_.add(RichTextBox1);
   // Across the text's foot: the window is small, so the text box takes what
   // the buttons leave.
   findBar.set_valign(Gtk::ALIGN_END);
   findBar.entry().set_width_chars(4);
   findBar.entry().set_hexpand(true);
   findBar.get_style_context()->add_class("background");  // not see-through over the text
-  textArea_.add_overlay(findBar);
-  client.put(textArea_, 0, 0);
+  text_area_.add_overlay(findBar);
+  client.put(text_area_, 0, 0);
   client.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   add(client);
   client.show_all();
@@ -176,7 +175,7 @@ frmSource::frmSource(App& app) : Form(app) {
   }, false);
   findBar.Search.connect(sigc::mem_fun(*this, &frmSource::FindInText));
   findBar.Closed.connect([this] { RichTextBox1.view.grab_focus(); });
-  RichTextBox1.Changed.connect([this] { findText_.reset(); });
+  RichTextBox1.Changed.connect([this] { find_text_.reset(); });
 
   Gtk::TextView& view = RichTextBox1.view;
   view.signal_button_press_event().connect(
@@ -334,26 +333,26 @@ void frmSource::FindInText(const std::string& text, FindBar::Step step) {
     findBar.ShowResult("");
     return;
   }
-  if (step == FindBar::Step::New || !findText_) {
-    if (!findText_) findText_.emplace(RichTextBox1.Text());
-    matches_ = findText_->Find(text);
-    matchLength_ = text.size();
-    findAt_.Reset(static_cast<unsigned>(matches_.size()));
+  if (step == FindBar::Step::New || !find_text_) {
+    if (!find_text_) find_text_.emplace(RichTextBox1.Text());
+    matches_ = find_text_->Find(text);
+    match_length_ = text.size();
+    find_at_.Reset(static_cast<unsigned>(matches_.size()));
   } else if (step == FindBar::Step::Next) {
-    findAt_.Next();
+    find_at_.Next();
   } else {
-    findAt_.Previous();
+    find_at_.Previous();
   }
-  findBar.ShowResult(findAt_.Text());
+  findBar.ShowResult(find_at_.Text());
   SelectMatch();
 }
 
 void frmSource::SelectMatch() {
-  if (!findAt_.current()) return;
-  const size_t at = matches_[findAt_.current() - 1];
+  if (!find_at_.current()) return;
+  const size_t at = matches_[find_at_.current() - 1];
   auto buffer = RichTextBox1.view.get_buffer();
-  const auto start = buffer->get_iter_at_offset(static_cast<int>(findText_->CharOffset(at)));
-  const auto end = buffer->get_iter_at_offset(static_cast<int>(findText_->CharOffset(at + matchLength_)));
+  const auto start = buffer->get_iter_at_offset(static_cast<int>(find_text_->CharOffset(at)));
+  const auto end = buffer->get_iter_at_offset(static_cast<int>(find_text_->CharOffset(at + match_length_)));
   buffer->select_range(start, end);
   RichTextBox1.view.scroll_to(buffer->get_insert(), 0.0, 0.0, 0.3);  // clear of the bar
 }

@@ -125,11 +125,11 @@ class frmSource : public Form {
   bool text_in_place_ = false;
   bool show_wanted_ = false;
   int client_width_ = 0, client_height_ = 0;  // the latest allocation, pixels
-  Gtk::Overlay textArea_;                 // the text with the find bar over it
-  std::optional<FoldedText> findText_;   // the text as searched; reset when it changes
+  Gtk::Overlay text_area_;               // the text with the find bar over it
+  std::optional<FoldedText> find_text_;  // the text as searched; reset when it changes
   std::vector<size_t> matches_;          // byte offsets of the matches in it
-  size_t matchLength_ = 0;
-  FindPosition findAt_;
+  size_t match_length_ = 0;
+  FindPosition find_at_;
 };
 
 }  // namespace tarnwick

@@ -2,7 +2,8 @@
 #include "platform/gtk_message_boxes.h"
 
 #include <gtest/gtest.h>
-#include <gtkmm.h>
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
 
 namespace tarnwick {
 namespace {
