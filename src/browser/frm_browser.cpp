@@ -75,6 +75,7 @@ frmBrowser::frmBrowser(App& app)
 frmBrowser::~frmBrowser() {
   timTimer.Enabled = false;
   addressListClosing_.disconnect();
+  sourceDownload_.disconnect();
   if (app.page() == brwWebBrowser.get()) app.set_page(nullptr);
   brwWebBrowser.reset();  // its events must not reach a window part-destroyed; running downloads stop
   downloadFlow.reset();
@@ -353,7 +354,10 @@ bool frmBrowser::on_key_press_event(GdkEventKey* e) {
 
 // ---- The web control's events ----
 
-void frmBrowser::brwWebBrowser_StatusTextChange(const std::string& text) { lbBrowserCaption.set_text(text); }
+void frmBrowser::brwWebBrowser_StatusTextChange(const std::string& text) {
+  // Once the pointer leaves a link, the viewer's download is news again.
+  lbBrowserCaption.set_text(text.empty() ? sourceStatus_ : text);
+}
 
 void frmBrowser::brwWebBrowser_ProgressChange(int32_t progress, int32_t progress_max) {
   if (const auto value = ProgressBarValue(progress, progress_max)) ProgressBar1.SetValue(*value);
@@ -410,7 +414,28 @@ void frmBrowser::timTimer_Timer() {
 
 void frmBrowser::mnuSearch_Click() { app.windows.show<frmSearch>(); }
 void frmBrowser::mnuSetHomePage_Click() { app.windows.show<frmHomePageAddy>(); }
-void frmBrowser::mnuSource_Click() { app.windows.show<frmSource>(); }
+
+void frmBrowser::mnuSource_Click() {
+  frmSource& source = app.windows.get<frmSource>();
+  if (!sourceDownload_.connected()) {
+    sourceDownload_ = source.DownloadChanged.connect(sigc::mem_fun(*this, &frmBrowser::frmSource_DownloadChanged));
+    frmSource_DownloadChanged(source.Downloading(), source.Address());
+  }
+  source.Show();
+}
+
+void frmBrowser::frmSource_DownloadChanged(bool downloading, const std::string& address) {
+  const std::string status = downloading ? "Downloading the source of " + address + "…" : std::string();
+  if (downloading || lbBrowserCaption.get_text() == sourceStatus_) lbBrowserCaption.set_text(status);
+  sourceStatus_ = status;
+  // The page's own pointer yields to the busy one too, until the page sets
+  // another as the mouse moves.
+  const auto cursor = downloading ? Gdk::Cursor::create(get_display(), "wait") : Glib::RefPtr<Gdk::Cursor>();
+  for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(this), &brwWebBrowser->widget()})
+    if (auto window = part->get_window()) window->set_cursor(cursor);
+  if (!downloading) sourceDownload_.disconnect();
+}
+
 void frmBrowser::mnuCredits_Click() { app.windows.show<frmCredits>(); }
 void frmBrowser::mnuTarnwickInfo_Click() { app.windows.show<frmAbout>(); }
 void frmBrowser::mnuHelp_Click() { ShowHelp(app.boxes); }

@@ -61,6 +61,9 @@ class frmBrowser : public Form {
   void mnuSearch_Click();
   void mnuSetHomePage_Click();
   void mnuSource_Click();
+  // The source viewer's download started or ended: the busy pointer and the
+  // status line say so from the command until the viewer shows.
+  void frmSource_DownloadChanged(bool downloading, const std::string& address);
   void mnuCredits_Click();
   void mnuTarnwickInfo_Click();
   void mnuHelp_Click();
@@ -148,6 +151,8 @@ class frmBrowser : public Form {
   bool addressEdited_ = false;
   bool addressBehind_ = false;
   bool settingAddress_ = false;
+  sigc::connection sourceDownload_;  // to the viewer's DownloadChanged
+  std::string sourceStatus_;         // the status line's text while it downloads
   bool shutting_down_ = false;
 };
 

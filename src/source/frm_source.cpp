@@ -219,6 +219,10 @@ frmSource::frmSource(App& app) : Form(app) {
   });
 }
 
+frmSource::~frmSource() {
+  if (Downloading()) DownloadChanged.emit(false, address_);
+}
+
 void frmSource::Load() {
   CentreOnScreen(kSourceWindowWidth, kSourceWindowHeight);
   StartDownload();
@@ -239,6 +243,7 @@ void frmSource::StartDownload() {
         SourceTextInto(piece, pieceText_);
         RichTextBox1.AppendText(pieceText_);
       });
+  DownloadChanged.emit(true, address_);
 }
 
 void frmSource::Show() {
@@ -255,10 +260,12 @@ void frmSource::Show() {
 void frmSource::StopDownload() {
   if (!Downloading()) return;
   Inet1.Cancel();
+  DownloadChanged.emit(false, address_);
   app.windows.unload(*this);
 }
 
 void frmSource::Inet1_Done(TransferResult result) {
+  DownloadChanged.emit(false, address_);
   if (result.ok && result.size > 0) {
     RichTextBox1.EndText();
     text_in_place_ = true;

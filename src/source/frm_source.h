@@ -73,6 +73,7 @@ class RichTextBox : public Gtk::ScrolledWindow {
 class frmSource : public Form {
  public:
   explicit frmSource(App& app);
+  ~frmSource() override;
 
   void Load() override;
   // Shows the window once its text is in place (at once when it already is).
@@ -94,6 +95,10 @@ class frmSource : public Form {
   // Stop in the main window: ends a download still running, and with it
   // the viewer that waits for it.
   void StopDownload();
+  // Raised when a download starts (true, with its address) and when it has
+  // ended, however it ended (false): before the window shows or the warning
+  // box comes up.
+  sigc::signal<void(bool downloading, const std::string& address)> DownloadChanged;
 
   // The address being shown (read from the web control at load).
   const std::string& Address() const { return address_; }

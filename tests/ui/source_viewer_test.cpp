@@ -5,6 +5,7 @@
 #include "source/source_text.h"
 #include "support/files.h"
 #include "support/gui.h"
+#include "support/raw_server.h"
 
 #include <gdk/gdk.h>
 #include <gdkmm/display.h>
@@ -195,6 +196,92 @@ TEST_F(SourceViewer, FailedOrEmptyDownloadWarnsNamingAddressAndReasonAndLeavesNo
   EXPECT_EQ(w->RichTextBox1.Text(), "ok\n");
   EXPECT_FALSE(t.ended);
   EXPECT_NE(t.app.windows.existing<frmBrowser>(), nullptr);
+}
+
+// From the command until the viewer shows (or says why it cannot), the main
+// window shows the busy pointer and says in its status line what it fetches;
+// View Source again meanwhile fetches nothing more.
+TEST_F(SourceViewer, TheMainWindowSaysItIsWorkingUntilTheViewerShows) {
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return b.get_mapped() && t.web->widget().get_mapped(); }));
+  RawServer server;
+  const RawServer::Reply trickle{"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<", 100};
+  const std::string page = "<p>done</p>";
+  const RawServer::Reply whole{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) +
+                               "\r\nConnection: close\r\n\r\n" + page};
+  t.web->url = server.url("/slow");
+  const std::string working = "Downloading the source of " + server.url("/slow") + "\u2026";
+  const auto status = [&] { return std::string(b.lbBrowserCaption.get_text()); };
+  const auto busy = [&] {
+    return b.get_window()->get_cursor() && t.web->widget().get_window()->get_cursor();
+  };
+  const auto idle = [&] {
+    return !b.get_window()->get_cursor() && !t.web->widget().get_window()->get_cursor();
+  };
+
+  struct Ending {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Ending endings[] = {
+      {"Stop", [&] { b.tbToolBar_ButtonClick("Stop"); }},
+      {"the time limit", [&] {
+         std::string status_during_box = "?";
+         bool idle_during_box = false;
+         t.boxes.on_ask = [&](const AskedBox&) {
+           status_during_box = status();
+           idle_during_box = idle();
+         };
+         ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }));
+         t.boxes.on_ask = nullptr;
+         EXPECT_EQ(status_during_box, "");
+         EXPECT_TRUE(idle_during_box);
+       }},
+  };
+  t.app.transfer_limit_seconds = 1;
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    t.boxes.asked.clear();
+    server.reply = trickle;
+    const unsigned before = server.requests();
+    b.mnuSource_Click();
+    EXPECT_EQ(status(), working);
+    EXPECT_TRUE(busy());
+    ASSERT_TRUE(PumpUntil([&] { return server.requests() == before + 1; }));
+
+    // Chosen again: the same download goes on.
+    b.mnuSource_Click();
+    PumpFor(200);
+    EXPECT_EQ(server.requests(), before + 1);
+    EXPECT_EQ(status(), working);
+    // A link's address shows while the pointer is over it, then the news again.
+    b.brwWebBrowser_StatusTextChange("http://link.test/");
+    EXPECT_EQ(status(), "http://link.test/");
+    b.brwWebBrowser_StatusTextChange("");
+    EXPECT_EQ(status(), working);
+
+    ending.end();
+    EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(idle());
+    PumpFor(0);
+  }
+
+  // A download that succeeds ends the busy look when the viewer shows.
+  server.reply = whole;
+  b.mnuSource_Click();
+  EXPECT_TRUE(busy());
+  frmSource* w = t.app.windows.existing<frmSource>();
+  ASSERT_NE(w, nullptr);
+  bool idle_when_mapped = false;
+  w->signal_map().connect([&] { idle_when_mapped = idle() && status().empty(); });
+  ASSERT_TRUE(PumpUntil([&] { return w->get_mapped(); }));
+  EXPECT_TRUE(idle_when_mapped);
+  EXPECT_EQ(w->RichTextBox1.Text(), page);
+  // Shown again when it is up: nothing is fetched, nothing is busy.
+  b.mnuSource_Click();
+  EXPECT_TRUE(idle());
+  EXPECT_FALSE(w->Downloading());
 }
 
 TEST_F(SourceViewer, FollowsTheWindowSizeLeavingAStripThatOpensTheMenu) {
