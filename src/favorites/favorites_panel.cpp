@@ -1,5 +1,6 @@
 #include "favorites/favorites_panel.h"
 
+#include "favorites/address_shortening.h"
 #include "favorites/favorites_file.h"
 #include "platform/twips.h"
 
@@ -15,6 +16,9 @@ namespace {
 // is closed (the page's design width), in twips.
 constexpr float kPageWidthBesidePanel = 9480.0f;
 constexpr float kPageWidthFull = 11880.0f;
+
+constexpr const char* kOpenUse = "Double-click an address to open it.";
+constexpr const char* kDeleteUse = "Double-click an address to delete it from your favorites.";
 
 }  // namespace
 
@@ -40,9 +44,19 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   // Both lists fill the same place below the caption; List1 is designed
   // 195 twips shorter than List2.
   content_.set_border_width(TwipsToPixels(120) / 2);
+  content_.set_spacing(TwipsToPixels(60));
+  lblListUse.set_line_wrap(true);
+  lblListUse.set_xalign(0.0f);
+  lblListUse.set_max_width_chars(1);  // wraps at the panel's width instead of widening it
+  content_.pack_start(lblListUse, Gtk::PACK_SHRINK);
   content_.pack_start(List1, Gtk::PACK_EXPAND_WIDGET);
   content_.pack_start(List2, Gtk::PACK_EXPAND_WIDGET);
   List1.set_margin_bottom(TwipsToPixels(5715 - 5520));
+  // Addresses are told apart by their host and the end of their path.
+  List1.ShortenWideEntries(ShortenAddress);
+  List2.ShortenWideEntries(ShortenAddress);
+  // The delete list's tooltip shows the selected address whole too.
+  List2.Click.connect([this] { List2.SetToolTipText(List2.Text()); });
   List1.get_accessible()->set_name("Favorites");
   List2.get_accessible()->set_name("Delete a favorite");
   add(content_);
@@ -79,20 +93,22 @@ void FavoritesPanel::AddToFavorites(const Gtk::Entry& address) {
   }
 }
 
-void FavoritesPanel::Open(ListBox& shown, ListBox& hidden) {
+void FavoritesPanel::Open(ListBox& shown, ListBox& hidden, const char* use) {
   shown.Clear();
+  shown.SetToolTipText("");  // nothing is selected in the new list
   const FavoritesRead read = ReadFavorites();
   for (const std::string& entry : read.entries) shown.AddItem(entry);
   if (!read.ok) return;
+  lblListUse.set_text(use);
   show();
   shown.show();
   hidden.hide();
   page_.SetWidth(kPageWidthBesidePanel);
 }
 
-void FavoritesPanel::ViewFavorites() { Open(List1, List2); }
+void FavoritesPanel::ViewFavorites() { Open(List1, List2, kOpenUse); }
 
-void FavoritesPanel::DeleteFavorite() { Open(List2, List1); }
+void FavoritesPanel::DeleteFavorite() { Open(List2, List1, kDeleteUse); }
 
 void FavoritesPanel::Close() {
   hide();

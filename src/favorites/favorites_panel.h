@@ -46,11 +46,13 @@ class FavoritesPanel : public Gtk::Frame {
   void Close();
 
   Gtk::Button cmdFavsClose;
+  // A line above the lists saying what a double-click does in the one shown.
+  Gtk::Label lblListUse;
   ListBox List2;
   ListBox List1;
 
  private:
-  void Open(ListBox& shown, ListBox& hidden);
+  void Open(ListBox& shown, ListBox& hidden, const char* use);
   void WarnListFull();
 
   WebControl& page_;

@@ -3,7 +3,11 @@
 namespace tarnwick {
 
 ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
-  view_.append_column("", columns_.text);
+  column_ = Gtk::make_managed<Gtk::TreeViewColumn>("");
+  column_->pack_start(cell_, true);
+  column_->set_cell_data_func(cell_, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) { ShowEntry(row); });
+  column_->set_expand(true);
+  view_.append_column(*column_);
   view_.set_headers_visible(false);
   view_.set_activate_on_single_click(false);
   view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
@@ -11,6 +15,9 @@ ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
   set_shadow_type(Gtk::SHADOW_IN);
   add(view_);
   view_.signal_row_activated().connect([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { DblClick.emit(); });
+  view_.get_selection()->signal_changed().connect([this] {
+    if (ListIndex() >= 0) Click.emit();
+  });
   view_.signal_button_release_event().connect([this](GdkEventButton* e) {
     if (e->button == 1) Click.emit();
     return false;
@@ -18,6 +25,37 @@ ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
 }
 
 void ListBox::Clear() { store_->clear(); }
+
+void ListBox::ShortenWideEntries(Shorten shorten) {
+  shorten_ = std::move(shorten);
+  cell_.property_ellipsize() = Pango::ELLIPSIZE_MIDDLE;
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  view_.queue_resize();
+}
+
+void ListBox::ShowEntry(const Gtk::TreeModel::iterator& row) {
+  const std::string text = Glib::ustring((*row)[columns_.text]).raw();
+  int separator = 0;
+  view_.get_style_property("horizontal-separator", separator);
+  const int available = column_->get_width() - 2 * cell_.property_xpad() - separator;
+  if (!shorten_ || available <= 0) {
+    cell_.property_text() = text;
+    return;
+  }
+  const Width width = [this](const std::string& piece) {
+    int w = 0, h = 0;
+    view_.create_pango_layout(piece)->get_pixel_size(w, h);
+    return w;
+  };
+  cell_.property_text() = shorten_(text, available, width);
+}
+
+std::string ListBox::Shown(int index) {
+  auto it = At(index);
+  if (!it) return {};
+  ShowEntry(it);
+  return cell_.property_text().get_value().raw();
+}
 
 void ListBox::AddItem(const std::string& text) { (*store_->append())[columns_.text] = text; }
 

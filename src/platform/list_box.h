@@ -1,15 +1,18 @@
 #pragma once
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
 
+#include <functional>
 #include <string>
 
 namespace tarnwick {
 
 // An unsorted list of texts with one selected entry (or none), raising Click
-// when the selection is made by the user and DblClick on a double click or
-// Enter on an entry.
+// on a click on an entry and whenever another entry becomes the selected one
+// (by the mouse, the keyboard or SetListIndex), and DblClick on a double
+// click or Enter on an entry.
 class ListBox : public Gtk::ScrolledWindow {
  public:
   ListBox();
@@ -27,6 +30,14 @@ class ListBox : public Gtk::ScrolledWindow {
   // The tooltip shown while the pointer is over the entries; empty for none.
   void SetToolTipText(const std::string& text);
   std::string ToolTipText() const;
+  // Entries wider than the list show as `shorten` gives them for the room
+  // there is (no sideways scrolling); `width` measures a text as the list
+  // draws it. What remains too wide is cut in the middle with "…".
+  using Width = std::function<int(const std::string& text)>;
+  using Shorten = std::function<std::string(const std::string& text, int available, const Width& width)>;
+  void ShortenWideEntries(Shorten shorten);
+  // The text the entry at `index` shows now.
+  std::string Shown(int index);
 
   sigc::signal<void()> Click;
   sigc::signal<void()> DblClick;
@@ -40,6 +51,11 @@ class ListBox : public Gtk::ScrolledWindow {
   };
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> store_;
+  void ShowEntry(const Gtk::TreeModel::iterator& row);
+
+  Shorten shorten_;
+  Gtk::CellRendererText cell_;  // before the view, which holds it while it lives
+  Gtk::TreeViewColumn* column_ = nullptr;
   Gtk::TreeView view_;
   Gtk::TreeModel::iterator At(int index) const;
 };

@@ -273,6 +273,63 @@ TEST_F(FavoritesPanel, AClickMakesTheSelectedAddressTheTooltip) {
   EXPECT_EQ(List1().ToolTipText(), "http://a.test/");
 }
 
+// Addresses wider than the panel are shortened in the middle and never widen
+// it; the tooltip follows the selection as the keys move it; a line above
+// each list says what a double-click does there.
+TEST_F(FavoritesPanel, WideAddressesKeyboardSelectionAndWhatADoubleClickDoesShow) {
+  const std::string wide = "http://host.test/" + std::string(200, 'p') + "/end.html";
+  t.dir.write(kFile, FileOf({"http://a.test/", wide, "http://c.test/"}));
+  w->mnuViewFavorites_Click();
+  Gtk::Widget& panel = w->FrameFavorites;
+  ASSERT_TRUE(PumpUntil([&] { return List1().view().get_mapped() && List1().view().get_allocated_width() > 1; }));
+  EXPECT_LE(panel.get_allocated_width(), TwipsToPixels(2415) + 2);
+  auto hadjustment = List1().get_hadjustment();
+  EXPECT_LE(hadjustment->get_upper(), hadjustment->get_page_size()) << "no sideways scrolling";
+  // The wide one keeps its host and the end of its path; the others show whole.
+  EXPECT_EQ(List1().Shown(0), "http://a.test/");
+  const std::string shown = List1().Shown(1);
+  const std::size_t host = shown.find("host.test/…");
+  ASSERT_TRUE(host == 0 || host == 7) << shown;  // with or without "http://"
+  const std::string end = shown.substr(host + std::string("host.test/…").size());
+  EXPECT_FALSE(end.empty()) << shown;
+  EXPECT_EQ(wide.substr(wide.size() - end.size()), end) << shown;
+
+  // Down and Up in the list: the tooltip is the selected address, whole.
+  // The window gets the keyboard focus as the window manager would give it.
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(w->get_window()->gobj()));
+  focus->focus_change.in = TRUE;
+  gtk_widget_send_focus_change(GTK_WIDGET(w->gobj()), focus);
+  gdk_event_free(focus);
+  List1().view().grab_focus();
+  List1().view().set_cursor(Gtk::TreeModel::Path("0"));
+  EXPECT_EQ(List1().ToolTipText(), "http://a.test/");
+  const std::pair<guint, std::string> steps[] = {{GDK_KEY_Down, wide}, {GDK_KEY_Down, "http://c.test/"},
+                                                 {GDK_KEY_Up, wide}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    test::SendKey(GTK_WIDGET(List1().view().gobj()), steps[i].first);
+    EXPECT_EQ(List1().Text(), steps[i].second) << i;
+    EXPECT_EQ(List1().ToolTipText(), steps[i].second) << i;
+  }
+
+  // The line above the list.
+  const auto use_shown_above = [&](ListBox& list) {
+    Gtk::Label& use = w->FrameFavorites.lblListUse;
+    return use.get_mapped() && use.get_allocation().get_y() + use.get_allocated_height() <= list.get_allocation().get_y();
+  };
+  EXPECT_EQ(w->FrameFavorites.lblListUse.get_text(), "Double-click an address to open it.");
+  EXPECT_TRUE(PumpUntil([&] { return use_shown_above(List1()); }));
+  w->mnuDeleteFavorite_Click();
+  EXPECT_EQ(w->FrameFavorites.lblListUse.get_text(), "Double-click an address to delete it from your favorites.");
+  EXPECT_TRUE(PumpUntil([&] { return List2().get_mapped() && use_shown_above(List2()); }));
+  EXPECT_EQ(List2().ToolTipText(), "");
+  List2().SetListIndex(1);
+  EXPECT_EQ(List2().ToolTipText(), wide);
+  // Opened afresh, nothing is selected, so no old address is the tooltip.
+  w->mnuViewFavorites_Click();
+  EXPECT_EQ(List1().ToolTipText(), "");
+}
+
 TEST_F(FavoritesPanel, AddRefusesWhenTheListIsFull) {
   for (const std::size_t count : {1001u, 1002u}) {
     SCOPED_TRACE(count);
