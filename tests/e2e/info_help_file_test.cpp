@@ -1,12 +1,20 @@
 // The help file and the credits the build lays into the application folder
-// beside the real program, and the script that lays the folder out.
+// beside the real program, the help pages it is made of, and the script that
+// lays the folder out.
+#include "browser/frm_browser.h"
+#include "support/gui.h"
 #include "support/temp_app_dir.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <gtkmm/separatormenuitem.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,18 +28,88 @@ std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
+std::filesystem::path HelpSources() {
+  return std::filesystem::path(TARNWICK_LAYOUT_SCRIPT).parent_path() / "help";
+}
+
+// The pages the help project compiles, as its [FILES] section lists them.
+std::vector<std::string> HelpPages() {
+  std::istringstream project(ReadFile(HelpSources() / "help.hhp"));
+  std::vector<std::string> pages;
+  bool files = false;
+  for (std::string line; std::getline(project, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') files = line == "[FILES]";
+    else if (files && !line.empty()) pages.push_back(line);
+  }
+  return pages;
+}
+
+// A page's text as the reader sees it: no tags, the entities it uses decoded.
+std::string PageText(const std::string& html) {
+  std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+  for (const auto& [entity, character] : std::vector<std::pair<std::string, std::string>>{
+           {"&hellip;", "\u2026"}, {"&gt;", ">"}, {"&lt;", "<"}, {"&middot;", "\u00b7"}, {"&amp;", "&"}})
+    for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, entity.size(), character);
+  return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
 TEST(InfoAppFolder, HoldsACompiledHelpFileWithEveryPageAndTheCredits) {
   const std::filesystem::path folder = std::filesystem::path(TARNWICK_EXE).parent_path();
   const std::string chm = ReadFile(folder / "Help.chm");
   ASSERT_GE(chm.size(), 4u) << folder / "Help.chm";
   EXPECT_EQ(chm.substr(0, 4), "ITSF");  // a compiled HTML help file
   // Its directory names every page, the contents and the index.
-  for (const char* name : {"/index.html", "/browsing.html", "/favorites.html", "/homepage.html", "/search.html",
-                           "/source.html", "/about.html", "/files.html", "/toc.hhc", "/index.hhk"})
-    EXPECT_NE(chm.find(name), std::string::npos) << name;
+  std::vector<std::string> names = HelpPages();
+  ASSERT_GE(names.size(), 8u);
+  names.insert(names.end(), {"toc.hhc", "index.hhk"});
+  for (const std::string& name : names) EXPECT_NE(chm.find("/" + name), std::string::npos) << name;
 
   const std::string credits = ReadFile(folder / "Credits" / "credits.ini");
   EXPECT_EQ(credits.rfind("Tarnwick\r\n", 0), 0u);
+}
+
+// Every link of the help leads to a page the help holds, and every command of
+// the main window's menus is described in it.
+TEST(HelpPages, LinkOnlyToTheirOwnPagesAndDescribeEveryMenuCommand) {
+  const std::vector<std::string> pages = HelpPages();
+  const std::set<std::string> known(pages.begin(), pages.end());
+  std::string all_text;
+  for (const std::string& page : pages) {
+    const std::string html = ReadFile(HelpSources() / page);
+    ASSERT_FALSE(html.empty()) << page;
+    const std::regex link("(href|value)=\"([a-z]+\\.html)\"");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it)
+      EXPECT_TRUE(known.count((*it)[2].str())) << page << " links to " << (*it)[2].str();
+    all_text += PageText(html) + "\n";
+  }
+  for (const char* index : {"toc.hhc", "index.hhk"}) {
+    const std::string html = ReadFile(HelpSources() / index);
+    const std::regex local("name=\"Local\" value=\"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), local); it != std::sregex_iterator(); ++it)
+      EXPECT_TRUE(known.count((*it)[1].str())) << index << " names " << (*it)[1].str();
+  }
+
+  tarnwick::test::TestApp t;
+  auto& browser = t.app.windows.get<tarnwick::frmBrowser>();
+  const auto caption = [](Gtk::MenuItem& item) {
+    std::string label = item.get_label();
+    label.erase(std::remove(label.begin(), label.end(), '_'), label.end());
+    return label;
+  };
+  unsigned commands = 0;
+  for (Gtk::Widget* top : browser.menuBar.get_children()) {
+    auto* menu_item = dynamic_cast<Gtk::MenuItem*>(top);
+    ASSERT_NE(menu_item, nullptr);
+    EXPECT_NE(all_text.find(caption(*menu_item)), std::string::npos) << caption(*menu_item);
+    for (Gtk::Widget* child : menu_item->get_submenu()->get_children()) {
+      auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+      if (!item || dynamic_cast<Gtk::SeparatorMenuItem*>(child)) continue;
+      ++commands;
+      EXPECT_NE(all_text.find(caption(*item)), std::string::npos) << caption(*menu_item) << " > " << caption(*item);
+    }
+  }
+  EXPECT_GE(commands, 10u);
 }
 
 // Runs the build's layout script into `folder`; true when it succeeded.
