@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev-bin
   googletest libgtest-dev libgmock-dev
-  xvfb xauth xdotool openssl
+  xvfb xauth xdotool openssl openbox
   fp-utils xchm
   bubblewrap xdg-dbus-proxy adwaita-icon-theme
   dpkg-dev desktop-file-utils appstream python3

@@ -6,6 +6,8 @@
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 // Drops the keyboard focus while the window is whole: the toolkit would
@@ -22,12 +24,52 @@ Gdk::Rectangle Form::ScreenArea() {
   return area;
 }
 
-Origin Form::CentreOnScreen(double width_twips, double height_twips) {
+Origin Form::CentreOnScreen(double width_twips, double height_twips, SizeOf size_of) {
+  centring_ = Centring{width_twips, height_twips, size_of, WindowFrame(*this)};
+  return Centre(*centring_);
+}
+
+Origin Form::Centre(const Centring& c) {
+  const double frame_width = PixelsToTwips(c.frame.Width()), frame_height = PixelsToTwips(c.frame.Height());
+  double whole_width = c.width, whole_height = c.height;
+  if (c.size_of == SizeOf::Whole) {
+    const int client_width = std::max(1, TwipsToPixels(c.width - frame_width));
+    const int client_height = std::max(1, TwipsToPixels(c.height - frame_height));
+    set_default_size(client_width, client_height);
+    resize(client_width, client_height);
+  } else {
+    whole_width += frame_width;
+    whole_height += frame_height;
+  }
   const Gdk::Rectangle area = ScreenArea();
-  const Origin origin{CentredOrigin(PixelsToTwips(area.get_width()), width_twips),
-                      CentredOrigin(PixelsToTwips(area.get_height()), height_twips)};
-  move(area.get_x() + TwipsToPixels(origin.Left), area.get_y() + TwipsToPixels(origin.Top));
+  const Origin origin{CentredOrigin(PixelsToTwips(area.get_width()), whole_width),
+                      CentredOrigin(PixelsToTwips(area.get_height()), whole_height)};
+  // With the usual north-west gravity this is where the frame's corner goes.
+  const int x = area.get_x() + TwipsToPixels(origin.Left), y = area.get_y() + TwipsToPixels(origin.Top);
+  move(x, y);
+  // A shown window is asked of the window manager directly: the toolkit
+  // skips a move to the place it asked for last.
+  if (get_mapped()) get_window()->move(x, y);
   return origin;
+}
+
+void Form::on_realize() {
+  Gtk::Window::on_realize();
+  // Windows of one group count as one program's to a window manager, which
+  // keeps dialogs and tool windows above the rest of their group; a group
+  // of its own leaves each window to be stacked by use.
+  get_window()->set_group(get_window());
+}
+
+bool Form::on_map_event(GdkEventAny* event) {
+  if (centring_) {
+    const Centring foreseen = *centring_;
+    Centring shown = foreseen;
+    centring_.reset();
+    shown.frame = WindowFrame(*this);
+    if (!(shown.frame == foreseen.frame)) Centre(shown);
+  }
+  return Gtk::Window::on_map_event(event);
 }
 
 void Form::SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decorations) {

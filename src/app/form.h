@@ -1,8 +1,11 @@
 #pragma once
 #include "platform/twips.h"
+#include "platform/window_frame.h"
 
 #include <gdkmm/window.h>
 #include <gtkmm/window.h>
+
+#include <optional>
 
 namespace tarnwick {
 
@@ -10,7 +13,8 @@ struct App;
 
 // Base of every window of the program. The registry creates a window, then
 // runs its Load; the close box unloads it (the registry destroys it once the
-// handler that closed it has returned).
+// handler that closed it has returned). No window has an owner: each is a
+// top-level window of its own, which the window manager stacks by use.
 class Form : public Gtk::Window {
  public:
   explicit Form(App& app) : app(app) {}
@@ -29,17 +33,27 @@ class Form : public Gtk::Window {
   static Gdk::Rectangle ScreenArea();
 
  protected:
-  // Moves the window so that one of this outer size (twips) stands centred
-  // on the screen by CentredOrigin; returns the position in twips.
-  Origin CentreOnScreen(double width_twips, double height_twips);
+  // What the size given for centring measures: the client area, or the
+  // whole window with its frame (whose client area is then made to fit).
+  enum class SizeOf { Client, Whole };
+  // Moves the window so that the whole of it, frame included, stands centred
+  // on the screen by CentredOrigin; returns the frame's corner in twips. The
+  // frame is the one the window manager foresees for the window; should the
+  // shown window's frame differ, it is placed (and sized) again when it maps.
+  Origin CentreOnScreen(double width_twips, double height_twips, SizeOf size_of = SizeOf::Client);
   // Which title-bar buttons and window-manager functions the window offers,
   // for windows that must not be maximised, minimised or closed from the
   // title bar. Applied whenever the window is realised.
   void SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decorations);
 
   bool on_delete_event(GdkEventAny* event) override;
+  void on_realize() override;
+  bool on_map_event(GdkEventAny* event) override;
 
  private:
+  struct Centring { double width, height; SizeOf size_of; FrameExtents frame; };
+  Origin Centre(const Centring& centring);
+  std::optional<Centring> centring_;  // until the window maps after centring
   Gdk::WMFunction functions_ = Gdk::FUNC_ALL;
   Gdk::WMDecoration decorations_ = Gdk::DECOR_ALL;
   bool realize_connected_ = false;

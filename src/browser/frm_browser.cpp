@@ -27,8 +27,6 @@ namespace tarnwick {
 
 frmBrowser::frmBrowser(App& app)
     : Form(app), brwWebBrowser(app.make_web_control()), FrameFavorites(*brwWebBrowser, app.boxes) {
-  set_position(Gtk::WIN_POS_CENTER);
-  set_default_size(TwipsToPixels(9675), TwipsToPixels(6570));
   UseProgramIcon(*this);
   StartupStage("view");
   // An empty caption until the first page: without a title of its own the
@@ -57,6 +55,13 @@ frmBrowser::frmBrowser(App& app)
   layout.show_all();
   // The page comes first in the tab order, then the address box.
   layout.set_focus_chain({&pageArea, &findBar, &picAddress, &tbToolBar, &menuBar});
+
+  // The restored client area is the designed one below the menu bar (which
+  // the design keeps outside it), centred with its frame on the screen.
+  int menu_minimum = 0, menu_natural = 0;
+  menuBar.get_preferred_height(menu_minimum, menu_natural);
+  set_default_size(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight) + menu_natural);
+  CentreOnScreen(kClientWidth, kClientHeight + PixelsToTwips(menu_natural));
 
   FrameFavorites.cmdFavsClose.signal_clicked().connect([this] { cmdFavsClose_Click(); });
   FrameFavorites.List1.Click.connect([this] { List1_Click(); });
@@ -243,7 +248,7 @@ void frmBrowser::ConnectWebControl() {
 }
 
 void frmBrowser::Load() {
-  Attempt([&] { maximize(); show(); });
+  Attempt([&] { show(); });
   StartupStage("shown");
   Attempt([&] { tbToolBar.queue_draw(); });
   Attempt([&] {
@@ -493,6 +498,17 @@ void frmBrowser::List1_DblClick() {
   brwWebBrowser->Navigate(cboAddress.get_entry()->get_text());
   timTimer.Enabled = true;
   FrameFavorites.Close();
+}
+
+bool frmBrowser::on_map_event(GdkEventAny* event) {
+  const bool handled = Form::on_map_event(event);
+  // Maximised once it stands in its restored place, so that the window
+  // manager keeps exactly that place for when the user restores it.
+  if (!maximised_once_) {
+    maximised_once_ = true;
+    maximize();
+  }
+  return handled;
 }
 
 bool frmBrowser::on_delete_event(GdkEventAny*) {

@@ -86,6 +86,9 @@ class frmBrowser : public Form {
   // The caption, set only when its text changes.
   void SetCaption(const std::string& text);
 
+  // The restored client area below the menu bar, in twips.
+  static constexpr int kClientWidth = 9675, kClientHeight = 6570;
+
   // Address history: at most this many addresses, newest first.
   static constexpr int kHistoryLength = 50;
 
@@ -122,6 +125,7 @@ class frmBrowser : public Form {
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
+  bool on_map_event(GdkEventAny* event) override;
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
@@ -154,6 +158,7 @@ class frmBrowser : public Form {
   sigc::connection sourceDownload_;  // to the viewer's DownloadChanged
   std::string sourceStatus_;         // the status line's text while it downloads
   bool shutting_down_ = false;
+  bool maximised_once_ = false;
 };
 
 }  // namespace tarnwick

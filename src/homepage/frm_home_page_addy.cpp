@@ -13,7 +13,6 @@ frmHomePageAddy::frmHomePageAddy(App& app)
   set_title("Default Home Page:");
   set_resizable(false);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  set_position(Gtk::WIN_POS_CENTER);
   SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
   // Label, box and button keep their designed widths and margins; their
   // heights are the toolkit's own, so the rows stack instead of overlapping.
@@ -37,6 +36,10 @@ frmHomePageAddy::frmHomePageAddy(App& app)
   add(layout);
   layout.show_all();
   set_default(cmd_Save);
+  // Centred, frame included, around the client area its rows take.
+  Gtk::Requisition minimum, natural;
+  layout.get_preferred_size(minimum, natural);
+  CentreOnScreen(PixelsToTwips(natural.width), PixelsToTwips(natural.height));
   cmd_Save.signal_clicked().connect([this] { cmd_Save_Click(); });
 }
 

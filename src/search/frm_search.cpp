@@ -134,12 +134,10 @@ void frmSearch::Arrange() {
   Frame1.set_size_request(width, height);
 }
 
-Size frmSearch::OuterSize() const {
-  // The designed border around the frame, on whatever size the frame took.
+Size frmSearch::ClientSize() const {
   int width = 0, height = 0;
   Frame1.get_size_request(width, height);
-  return {static_cast<int>(PixelsToTwips(width)) + (kWidth - 5535),
-          static_cast<int>(PixelsToTwips(height)) + (kHeight - 2055)};
+  return {static_cast<int>(PixelsToTwips(width)), static_cast<int>(PixelsToTwips(height))};
 }
 
 void frmSearch::Load() {
@@ -149,8 +147,8 @@ void frmSearch::Load() {
 
 void frmSearch::Show() {
   if (!centred_) {
-    const Size outer = OuterSize();
-    CentreOnScreen(outer.Width, outer.Height);
+    const Size client = ClientSize();
+    CentreOnScreen(client.Width, client.Height);
     centred_ = true;
   } else if (has_hidden_place_ && !get_visible()) {
     move(hidden_x_, hidden_y_);

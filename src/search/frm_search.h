@@ -17,11 +17,12 @@ class frmSearch : public Form {
  public:
   // The text Combo1 shows until a service is chosen; it is not in the list.
   static constexpr const char* kPrompt = "Select a Search Engine";
-  // The window's designed outer size, in twips.
-  static constexpr int kWidth = 5595, kHeight = 2115;
-  // The outer size it has here, in twips: the designed one, or more where
-  // the toolkit's font and theme need more room for the controls.
-  Size OuterSize() const;
+  // The window's designed client area (the frame Frame1 spanning it), in twips.
+  static constexpr int kWidth = 5535, kHeight = 2055;
+  // The client area it has here, in twips: the designed one, or more where
+  // the toolkit's font and theme need more room for the controls. The
+  // window manager's frame goes around it.
+  Size ClientSize() const;
 
   explicit frmSearch(App& app);
 

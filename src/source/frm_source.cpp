@@ -224,7 +224,8 @@ frmSource::~frmSource() {
 }
 
 void frmSource::Load() {
-  CentreOnScreen(kSourceWindowWidth, kSourceWindowHeight);
+  // The design size is the whole window's, frame included.
+  CentreOnScreen(kSourceWindowWidth, kSourceWindowHeight, SizeOf::Whole);
   StartDownload();
 }
 

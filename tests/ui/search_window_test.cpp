@@ -225,7 +225,8 @@ TEST_F(SearchWindow, CentredWhenLoadedAndBackInItsOwnPlaceWhenShownAgain) {
   if (!monitor) monitor = w.get_display()->get_monitor(0);
   ASSERT_TRUE(monitor);
   monitor->get_geometry(screen);
-  const Size outer = w.OuterSize();
+  // No window manager here: the client area is the whole window.
+  const Size outer = w.ClientSize();
   EXPECT_GE(outer.Width, frmSearch::kWidth);
   EXPECT_GE(outer.Height, frmSearch::kHeight);
   const int x = screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), outer.Width));

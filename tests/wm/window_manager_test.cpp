@@ -1,0 +1,190 @@
+// The windows under a real window manager (openbox, in this run's own
+// display): how they stack, and the outer sizes and places their frames give.
+#include "browser/frm_browser.h"
+#include "homepage/frm_home_page_addy.h"
+#include "info/frm_about.h"
+#include "info/frm_credits.h"
+#include "platform/centring.h"
+#include "platform/twips.h"
+#include "search/frm_search.h"
+#include "source/frm_source.h"
+#include "source/source_text.h"
+#include "support/gui.h"
+#include "support/local_server.h"
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+namespace {
+
+// The window's whole rectangle on the screen, frame included.
+Gdk::Rectangle Outer(Gtk::Window& window) {
+  Gdk::Rectangle rect;
+  if (auto w = window.get_window()) w->get_frame_extents(rect);
+  return rect;
+}
+
+// Where the window manager stacks the window: 0 at the bottom, -1 when the
+// window is not in the stack.
+int StackPlace(Gtk::Window& window) {
+  GList* stack = gdk_screen_get_window_stack(gdk_screen_get_default());
+  int place = -1, index = 0;
+  for (GList* item = stack; item; item = item->next, ++index)
+    if (window.get_window() && item->data == window.get_window()->gobj()) place = index;
+  g_list_free_full(stack, g_object_unref);
+  return place;
+}
+
+bool Above(Gtk::Window& upper, Gtk::Window& lower) {
+  const int up = StackPlace(upper), low = StackPlace(lower);
+  return up >= 0 && low >= 0 && up > low;
+}
+
+// A real click of the first button at a place on the screen, through the
+// display server, as the window manager sees a user's click.
+void ClickAt(int x, int y) {
+  const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+  int status = 0;
+  ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr));
+  ASSERT_EQ(status, 0);
+}
+
+frmBrowser& OpenMainWindow(TestApp& t) {
+  frmBrowser& main = t.app.windows.get<frmBrowser>();
+  EXPECT_TRUE(PumpUntil([&] { return main.get_mapped() && StackPlace(main) >= 0; }));
+  return main;
+}
+
+// Where a whole window of this size stands when centred on the screen.
+std::pair<int, int> CentredCorner(const Gdk::Rectangle& outer) {
+  const Gdk::Rectangle screen = Form::ScreenArea();
+  return {screen.get_x() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_width()), PixelsToTwips(outer.get_width()))),
+          screen.get_y() + TwipsToPixels(CentredOrigin(PixelsToTwips(screen.get_height()), PixelsToTwips(outer.get_height())))};
+}
+
+bool CentredWithFrame(Gtk::Window& window) {
+  const Gdk::Rectangle outer = Outer(window);
+  // A frame that the window manager has put around it.
+  if (outer.get_height() <= window.get_window()->get_height()) return false;
+  return CentredCorner(outer) == std::pair{outer.get_x(), outer.get_y()};
+}
+
+std::string Describe(Gtk::Window& window) {
+  const Gdk::Rectangle outer = Outer(window);
+  const auto [x, y] = CentredCorner(outer);
+  return "outer " + std::to_string(outer.get_width()) + "x" + std::to_string(outer.get_height()) + " at " +
+         std::to_string(outer.get_x()) + "," + std::to_string(outer.get_y()) + ", centred at " + std::to_string(x) +
+         "," + std::to_string(y);
+}
+
+// The windows that open from the main window's menus without a download.
+struct OtherWindow {
+  const char* name;
+  std::function<Gtk::Window&(App&)> open;
+};
+const std::vector<OtherWindow> kOtherWindows = {
+    {"about", [](App& a) -> Gtk::Window& { return a.windows.show<frmAbout>(); }},
+    {"credits", [](App& a) -> Gtk::Window& { return a.windows.show<frmCredits>(); }},
+    {"search", [](App& a) -> Gtk::Window& { return a.windows.show<frmSearch>(); }},
+    {"home page", [](App& a) -> Gtk::Window& { return a.windows.show<frmHomePageAddy>(); }},
+};
+
+frmSource& OpenSourceViewer(TestApp& t, LocalServer& server) {
+  server.route("/page", {200, LocalServer::Page("Page", "the source")});
+  t.web->url = server.url("/page");
+  frmSource& viewer = t.app.windows.show<frmSource>();
+  EXPECT_TRUE(PumpUntil([&] { return viewer.get_mapped() && StackPlace(viewer) >= 0; }));
+  return viewer;
+}
+
+TEST(Stacking, AnyOtherWindowGoesBehindTheMainWindowWhenTheMainWindowIsClicked) {
+  for (const OtherWindow& kind : kOtherWindows) {
+    SCOPED_TRACE(kind.name);
+    TestApp t;
+    frmBrowser& main = OpenMainWindow(t);
+    Gtk::Window& other = kind.open(t.app);
+    ASSERT_TRUE(PumpUntil([&] { return other.get_mapped() && Above(other, main); }));
+    // A click on the main window's status strip, away from the other window.
+    const Gdk::Rectangle page = Outer(main);
+    ClickAt(page.get_x() + 20, page.get_y() + page.get_height() - 8);
+    EXPECT_TRUE(PumpUntil([&] { return Above(main, other); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return main.is_active(); }, 5000));
+  }
+}
+
+TEST(Stacking, TheWindowOpenedLastIsOnTopOfTheOneWithTheFocus) {
+  TestApp t;
+  LocalServer server;
+  frmBrowser& main = OpenMainWindow(t);
+  frmAbout& about = t.app.windows.show<frmAbout>();
+  ASSERT_TRUE(PumpUntil([&] { return about.is_active() && Above(about, main); }));
+  frmSource& viewer = OpenSourceViewer(t, server);
+  EXPECT_TRUE(PumpUntil([&] { return Above(viewer, about) && Above(viewer, main); }, 5000));
+  // And the about window, chosen again, comes back on top.
+  t.app.windows.show<frmAbout>();
+  EXPECT_TRUE(PumpUntil([&] { return Above(about, viewer); }, 5000));
+}
+
+TEST(Sizes, TheSourceViewersDesignSizeIsTheWholeWindowCentred) {
+  TestApp t;
+  LocalServer server;
+  OpenMainWindow(t);
+  frmSource& viewer = OpenSourceViewer(t, server);
+  const auto whole = [&] {
+    const Gdk::Rectangle outer = Outer(viewer);
+    return std::pair{outer.get_width(), outer.get_height()};
+  };
+  EXPECT_TRUE(PumpUntil([&] {
+    return whole() == std::pair{TwipsToPixels(kSourceWindowWidth), TwipsToPixels(kSourceWindowHeight)} &&
+           CentredWithFrame(viewer);
+  }, 5000)) << Describe(viewer);
+  // The text area follows the outer size: 600 twips less high, 150 less wide.
+  EXPECT_TRUE(PumpUntil([&] {
+    return viewer.RichTextBox1.get_allocated_width() == TwipsToPixels(kSourceWindowWidth - 150) &&
+           viewer.RichTextBox1.get_allocated_height() == TwipsToPixels(kSourceWindowHeight - 600);
+  }, 5000)) << viewer.RichTextBox1.get_allocated_width() << "x" << viewer.RichTextBox1.get_allocated_height();
+}
+
+TEST(Sizes, WindowsThatCentreThemselvesCentreTheirWholeWindow) {
+  for (const OtherWindow& kind : kOtherWindows) {
+    SCOPED_TRACE(kind.name);
+    TestApp t;
+    OpenMainWindow(t);
+    Gtk::Window& other = kind.open(t.app);
+    EXPECT_TRUE(PumpUntil([&] { return other.get_mapped() && CentredWithFrame(other); }, 5000)) << Describe(other);
+  }
+  // The client areas keep their designed sizes inside the frames.
+  TestApp t;
+  OpenMainWindow(t);
+  frmAbout& about = t.app.windows.show<frmAbout>();
+  ASSERT_TRUE(PumpUntil([&] { return about.get_mapped(); }));
+  EXPECT_EQ(about.get_window()->get_width(), TwipsToPixels(6435));
+  EXPECT_EQ(about.get_window()->get_height(), TwipsToPixels(3750));
+}
+
+TEST(Sizes, TheMainWindowRestoresToItsClientAreaBelowTheMenuBarCentred) {
+  TestApp t;
+  frmBrowser& main = OpenMainWindow(t);
+  const auto maximised = [&] {
+    return (main.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) != 0;
+  };
+  ASSERT_TRUE(PumpUntil(maximised));
+  main.unmaximize();
+  const auto client_below_menu = [&] {
+    return std::pair{main.get_window()->get_width(),
+                     main.get_window()->get_height() - main.menuBar.get_allocated_height()};
+  };
+  EXPECT_TRUE(PumpUntil([&] {
+    return !maximised() && client_below_menu() == std::pair{TwipsToPixels(frmBrowser::kClientWidth),
+                                                             TwipsToPixels(frmBrowser::kClientHeight)} &&
+           CentredWithFrame(main);
+  }, 5000)) << client_below_menu().first << "x" << client_below_menu().second << ", " << Describe(main);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
