@@ -10,6 +10,7 @@
 #include <gtkmm/stylecontext.h>
 #include <pangomm/layout.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -65,10 +66,14 @@ frmCredits::frmCredits(App& app) : Form(app), label_colour_(Gtk::CssProvider::cr
   txtScroll.signal_realize().connect([this] { ArrowOverText(); }, true);
   txtScroll.signal_state_flags_changed().connect([this](Gtk::StateFlags) { ArrowOverText(); }, true);
 
-  picture.set(info::Picture("credits.png"));
   // The picture box keeps its own size whatever the picture's: the 261
   // pixels of the picture reach past its 3855 twips and are cut off there,
-  // so the box covers only the top of "CLOSE".
+  // so the box covers only the top of "CLOSE". The picture shown is cut
+  // too, as the toolkit draws an image past the foot of the window it is in.
+  const Glib::RefPtr<Gdk::Pixbuf> whole = info::Picture("credits.png");
+  picture.set(Gdk::Pixbuf::create_subpixbuf(
+      whole, 0, 0, whole->get_width(),
+      std::min(whole->get_height(), TwipsToPixels(credits::kPicScrollHeight))));
   picture_clip_.put(picture, 0, 0);
   picture_clip_.set_size_request(TwipsToPixels(kPicWidth), TwipsToPixels(credits::kPicScrollHeight));
   picScroll.add(picture_clip_);

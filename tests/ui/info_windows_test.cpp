@@ -4,6 +4,7 @@
 #include "info/credits_roll.h"
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
+#include "info/info_pictures.h"
 #include "info/system_path.h"
 #include "platform/centring.h"
 #include "platform/twips.h"
@@ -175,8 +176,11 @@ TEST(CreditsWindow, IsACentredFixedBlackToolWindowWithoutACloseBox) {
   EXPECT_EQ(text_pointer(), Gdk::LEFT_PTR);
   credits.txtScroll.unset_state_flags(Gtk::STATE_FLAG_BACKDROP);
   EXPECT_EQ(text_pointer(), Gdk::LEFT_PTR);
+  // The picture is 261 pixels high; the part shown ends with the box, since
+  // an image drawn past the foot of its box would cover the label's letters.
+  EXPECT_EQ(info::Picture("credits.png")->get_height(), 261);
   EXPECT_EQ(credits.picture.get_pixbuf()->get_width(), 125);
-  EXPECT_EQ(credits.picture.get_pixbuf()->get_height(), 261);
+  EXPECT_EQ(credits.picture.get_pixbuf()->get_height(), credits.picScroll.get_allocation().get_height());
 
   // The title bar's close (the window manager's delete) changes nothing.
   bool delete_handled = false;
