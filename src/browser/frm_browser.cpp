@@ -79,8 +79,8 @@ frmBrowser::frmBrowser(App& app)
 
 frmBrowser::~frmBrowser() {
   timTimer.Enabled = false;
-  addressListClosing_.disconnect();
-  sourceDownload_.disconnect();
+  address_list_closing_.disconnect();
+  source_download_.disconnect();
   if (app.page() == brwWebBrowser.get()) app.set_page(nullptr);
   brwWebBrowser.reset();  // its events must not reach a window part-destroyed; running downloads stop
   downloadFlow.reset();
@@ -177,14 +177,14 @@ void frmBrowser::BuildAddressStrip() {
   cboAddress.signal_changed().connect([this] {
     // "changed" also fires on every typed character and on the history's own
     // selection; only a row chosen from the opened list is a choice.
-    if (cboAddress.get_active_row_number() >= 0 && addressListOpen_) cboAddress_Click();
+    if (cboAddress.get_active_row_number() >= 0 && address_list_open_) cboAddress_Click();
   });
   // The list closes just before the chosen row becomes active, so it counts
   // as open until the toolkit has finished with the choice.
   cboAddress.property_popup_shown().signal_changed().connect([this] {
-    addressListClosing_.disconnect();
-    if (cboAddress.property_popup_shown()) addressListOpen_ = true;
-    else addressListClosing_ = Glib::signal_idle().connect([this] { addressListOpen_ = false; return false; });
+    address_list_closing_.disconnect();
+    if (cboAddress.property_popup_shown()) address_list_open_ = true;
+    else address_list_closing_ = Glib::signal_idle().connect([this] { address_list_open_ = false; return false; });
   });
   // Keys and the mouse wheel in the box edit the text or move the caret;
   // they never step through the list, which would replace the text and
@@ -194,11 +194,11 @@ void frmBrowser::BuildAddressStrip() {
   }), nullptr);
   cboAddress.signal_scroll_event().connect([](GdkEventScroll*) { return true; }, false);
   cboAddress.get_entry()->signal_changed().connect([this] {
-    if (!settingAddress_) addressEdited_ = true;
+    if (!setting_address_) address_edited_ = true;
   });
   cboAddress.get_entry()->property_is_focus().signal_changed().connect([this] {
     // Left without Enter: the box shows the page that completed meanwhile.
-    if (!cboAddress.get_entry()->is_focus() && addressBehind_) ShowPageAddress();
+    if (!cboAddress.get_entry()->is_focus() && address_behind_) ShowPageAddress();
   });
   cboAddress.get_entry()->signal_key_press_event().connect([this](GdkEventKey* e) {
     int16_t key = 0;
@@ -275,8 +275,8 @@ void frmBrowser::cboAddress_Click() {
   if (SkipAddressNavigate) return;
   timTimer.Enabled = true;
   // The text is sent: the next completed page may replace it.
-  addressEdited_ = false;
-  addressBehind_ = false;
+  address_edited_ = false;
+  address_behind_ = false;
   brwWebBrowser->Navigate(AddressOrSearch(cboAddress.get_entry()->get_text().raw()));
   // The page takes the keys from here on, so PageDown, Space and the arrows
   // scroll it.
@@ -361,7 +361,7 @@ bool frmBrowser::on_key_press_event(GdkEventKey* e) {
 
 void frmBrowser::brwWebBrowser_StatusTextChange(const std::string& text) {
   // Once the pointer leaves a link, the viewer's download is news again.
-  lbBrowserCaption.set_text(text.empty() ? sourceStatus_ : text);
+  lbBrowserCaption.set_text(text.empty() ? source_status_ : text);
 }
 
 void frmBrowser::brwWebBrowser_ProgressChange(int32_t progress, int32_t progress_max) {
@@ -379,12 +379,12 @@ void frmBrowser::brwWebBrowser_NavigateComplete2(const std::string&) {
   Gtk::Entry& entry = *cboAddress.get_entry();
   // What the user is typing stays, caret and selection included; the page's
   // address shows once the box loses the focus, or at the next page.
-  const bool editing = entry.is_focus() && addressEdited_;
+  const bool editing = entry.is_focus() && address_edited_;
   const Glib::ustring typed = entry.get_text();
   int start = 0, end = 0;
   const bool selected = entry.get_selection_bounds(start, end);
   const int caret = entry.get_position();
-  settingAddress_ = true;
+  setting_address_ = true;
   if (!editing) entry.set_text(brwWebBrowser->LocationURL());
   UpdateAddressHistory();
   if (editing) {
@@ -392,18 +392,18 @@ void frmBrowser::brwWebBrowser_NavigateComplete2(const std::string&) {
     if (selected) entry.select_region(start, end);
     else entry.set_position(caret);
   }
-  settingAddress_ = false;
-  addressEdited_ = editing;
-  addressBehind_ = editing;
+  setting_address_ = false;
+  address_edited_ = editing;
+  address_behind_ = editing;
   SetCaption(CaptionBanner + brwWebBrowser->LocationName());
 }
 
 void frmBrowser::ShowPageAddress() {
-  settingAddress_ = true;
+  setting_address_ = true;
   cboAddress.get_entry()->set_text(brwWebBrowser->LocationURL());
-  settingAddress_ = false;
-  addressEdited_ = false;
-  addressBehind_ = false;
+  setting_address_ = false;
+  address_edited_ = false;
+  address_behind_ = false;
 }
 
 void frmBrowser::timTimer_Timer() {
@@ -422,8 +422,8 @@ void frmBrowser::mnuSetHomePage_Click() { app.windows.show<frmHomePageAddy>(); }
 
 void frmBrowser::mnuSource_Click() {
   frmSource& source = app.windows.get<frmSource>();
-  if (!sourceDownload_.connected()) {
-    sourceDownload_ = source.DownloadChanged.connect(sigc::mem_fun(*this, &frmBrowser::frmSource_DownloadChanged));
+  if (!source_download_.connected()) {
+    source_download_ = source.DownloadChanged.connect(sigc::mem_fun(*this, &frmBrowser::frmSource_DownloadChanged));
     frmSource_DownloadChanged(source.Downloading(), source.Address());
   }
   source.Show();
@@ -431,14 +431,14 @@ void frmBrowser::mnuSource_Click() {
 
 void frmBrowser::frmSource_DownloadChanged(bool downloading, const std::string& address) {
   const std::string status = downloading ? "Downloading the source of " + address + "…" : std::string();
-  if (downloading || lbBrowserCaption.get_text() == sourceStatus_) lbBrowserCaption.set_text(status);
-  sourceStatus_ = status;
+  if (downloading || lbBrowserCaption.get_text() == source_status_) lbBrowserCaption.set_text(status);
+  source_status_ = status;
   // The page's own pointer yields to the busy one too, until the page sets
   // another as the mouse moves.
   const auto cursor = downloading ? Gdk::Cursor::create(get_display(), "wait") : Glib::RefPtr<Gdk::Cursor>();
   for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(this), &brwWebBrowser->widget()})
     if (auto window = part->get_window()) window->set_cursor(cursor);
-  if (!downloading) sourceDownload_.disconnect();
+  if (!downloading) source_download_.disconnect();
 }
 
 void frmBrowser::mnuCredits_Click() { app.windows.show<frmCredits>(); }

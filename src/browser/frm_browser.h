@@ -150,13 +150,13 @@ class frmBrowser : public Form {
   // whether the user changed its text since the last page or Enter, whether
   // a page completed meanwhile, and whether the window itself sets the text.
   void ShowPageAddress();
-  bool addressListOpen_ = false;
-  sigc::connection addressListClosing_;
-  bool addressEdited_ = false;
-  bool addressBehind_ = false;
-  bool settingAddress_ = false;
-  sigc::connection sourceDownload_;  // to the viewer's DownloadChanged
-  std::string sourceStatus_;         // the status line's text while it downloads
+  bool address_list_open_ = false;
+  sigc::connection address_list_closing_;
+  bool address_edited_ = false;
+  bool address_behind_ = false;
+  bool setting_address_ = false;
+  sigc::connection source_download_;  // to the viewer's DownloadChanged
+  std::string source_status_;         // the status line's text while it downloads
   bool shutting_down_ = false;
   bool maximised_once_ = false;
 };

@@ -241,8 +241,8 @@ void frmSource::StartDownload() {
   Inet1.OpenURL(
       address_, [this](TransferResult result) { Inet1_Done(std::move(result)); },
       [this](std::string_view piece) {
-        SourceTextInto(piece, pieceText_);
-        RichTextBox1.AppendText(pieceText_);
+        SourceTextInto(piece, piece_text_);
+        RichTextBox1.AppendText(piece_text_);
       });
   DownloadChanged.emit(true, address_);
 }

@@ -126,7 +126,7 @@ class frmSource : public Form {
 
   Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
   std::string address_;
-  std::string pieceText_;  // the text of the latest piece of the download
+  std::string piece_text_;  // the text of the latest piece of the download
   bool text_in_place_ = false;
   bool show_wanted_ = false;
   int client_width_ = 0, client_height_ = 0;  // the latest allocation, pixels
