@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
     TestApp t;
     frmBrowser& browser = t.app.windows.get<frmBrowser>();
     t.web->url = address;
-    PumpFor(50);
+    // The main window up and drawn before the clock starts.
+    PumpUntil([&] { return browser.get_mapped(); });
+    PumpPending();
 
     // The whole: View Source to the first paint of the text.
     bool painted = false;
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
     }
     draw.disconnect();
     w->mnuClose_Click();
-    PumpFor(50);
+    PumpPending();
 
     // The steps on their own.
     Transfer transfer;

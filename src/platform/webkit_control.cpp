@@ -45,17 +45,24 @@ std::optional<PermissionKind> KindOf(WebKitPermissionRequest* request) {
   return std::nullopt;
 }
 
-// The answers of this run, shared by every control.
-SitePermissions& Answers() {
-  static SitePermissions answers;
-  return answers;
+// What every control of this run shares: the engine context, the answers
+// to sites' requests and the certificates the user chose to trust, with
+// their hosts. WebKitControl::EndSession drops it all.
+struct EngineSession {
+  GObjectPtr<WebKitWebContext> context;
+  unsigned memory_limit_mib = 0;  // 0: in proportion to the machine's memory
+  SitePermissions answers;
+  std::vector<std::pair<std::string, GObjectPtr<GTlsCertificate>>> trusted;
+};
+
+EngineSession& Session() {
+  static EngineSession session;
+  return session;
 }
 
-// The certificates the user chose to trust in this run, with their hosts.
-std::vector<std::pair<std::string, GObjectPtr<GTlsCertificate>>>& TrustedCertificates() {
-  static std::vector<std::pair<std::string, GObjectPtr<GTlsCertificate>>> trusted;
-  return trusted;
-}
+SitePermissions& Answers() { return Session().answers; }
+
+std::vector<std::pair<std::string, GObjectPtr<GTlsCertificate>>>& TrustedCertificates() { return Session().trusted; }
 
 bool IsTrusted(const std::string& host, GTlsCertificate* certificate) {
   for (const auto& [trusted_host, trusted] : TrustedCertificates())
@@ -177,33 +184,30 @@ struct WebKitSignals {
   }
 };
 
-namespace {
-unsigned memory_limit_mib = 0;  // 0: in proportion to the machine's memory
-bool context_made = false;
-}  // namespace
-
 bool WebKitControl::SetWebProcessMemoryLimit(unsigned mib) {
-  if (context_made) return false;
-  memory_limit_mib = mib;
+  EngineSession& session = Session();
+  if (session.context) return false;
+  session.memory_limit_mib = mib;
   return true;
 }
 
 WebKitWebContext* WebKitControl::Context() {
-  static WebKitWebContext* context = [] {
-    context_made = true;
-    WebKitWebContext* c = NewEngineContext(memory_limit_mib ? memory_limit_mib
-                                                            : WebProcessMemoryLimitMiB(MachineMemoryBytes()));
-    webkit_web_context_set_sandbox_enabled(c, TRUE);
-    webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  EngineSession& session = Session();
+  if (!session.context) {
+    const unsigned limit = session.memory_limit_mib;
+    session.context.reset(NewEngineContext(limit ? limit : WebProcessMemoryLimitMiB(MachineMemoryBytes())));
+    webkit_web_context_set_sandbox_enabled(session.context.get(), TRUE);
+    webkit_web_context_set_cache_model(session.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
     // Classic scroll bars. The engine follows the toolkit's setting, and its
     // overlay scroll bars fade out for seconds after every load of a page
     // that scrolls, repainting all the while: with them off a page that sits
     // still costs no processor time.
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
-    return c;
-  }();
-  return context;
+  }
+  return session.context.get();
 }
+
+void WebKitControl::EndSession() { Session() = EngineSession{}; }
 
 WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   // Some GPU drivers show a blank page with the DMA-BUF renderer; honour the

@@ -111,8 +111,15 @@ class WebKitControl : public WebControl {
   static WebKitWebContext* Context();
   // The memory a web process may use (MiB) before the engine ends it; by
   // default in proportion to the machine's memory (engine_limits.h). Takes
-  // effect only before the first control is made; false after.
+  // effect only before the first control of a session is made; false after.
   static bool SetWebProcessMemoryLimit(unsigned mib);
+  // Ends the session every control shares: the engine context, the answers
+  // given to sites' requests, the certificates trusted and the memory limit
+  // set. The next control starts a new one in the application folder named
+  // then. The program has one session for as long as it runs; each test ends
+  // its own, so none carries cookies, caches or answers into the next.
+  // Controls still alive keep the old context until they go.
+  static void EndSession();
 
   // How long the engine may stay busy after Stop before its web process is
   // ended (a page too busy to take the Stop, such as a huge text or a

@@ -2,11 +2,13 @@
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
+#include "support/engine.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 
 #include <glib.h>
+#include <glib-unix.h>
 #include <webkit2/webkit2.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,9 +48,8 @@ struct EngineFixture : ::testing::Test {
   }
   std::string Address() const { return b->cboAddress.get_entry()->get_text(); }
   // The engine's own window, where the pointer's events for the page go.
-  GdkWindow* PageWindow() const {
-    return gtk_widget_get_window(GTK_WIDGET(static_cast<WebKitControl&>(*b->brwWebBrowser).view()));
-  }
+  GdkWindow* PageWindow() const { return gtk_widget_get_window(GTK_WIDGET(View())); }
+  WebKitWebView* View() const { return static_cast<WebKitControl&>(*b->brwWebBrowser).view(); }
 
   LocalServer server;
   TestApp t{RealEngine};
@@ -169,7 +170,7 @@ TEST_F(EngineFixture, RefusedConnectionShowsAnErrorPageNamingTheAddress) {
   // The next navigation is not lost to a late error page.
   Enter(server.url("/a"));
   ASSERT_TRUE(WaitForCaption("Page A"));
-  test::PumpFor(300);
+  ASSERT_TRUE(test::EngineCaughtUp(View()));
   EXPECT_EQ(Address(), server.url("/a"));
 }
 
@@ -226,7 +227,7 @@ TEST_F(EngineFixture, ScriptAddressesNeverRunAndNeverLeaveTheControlBusy) {
   ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }, 3000)) << "the busy timer stops by itself";
   EXPECT_FALSE(b->brwWebBrowser->Busy());
   EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Home Page");
-  test::PumpFor(200);
+  ASSERT_TRUE(test::EngineCaughtUp(View()));
   EXPECT_EQ(b->brwWebBrowser->LocationName(), "Home Page") << "the script did not run";
 }
 
@@ -246,7 +247,7 @@ TEST_F(EngineFixture, AFrameOfAnotherSiteCannotOpenAScriptAsTheTopPage) {
   Enter(server.url("/top"));
   ASSERT_TRUE(WaitForCaption("Top Page"));
   ASSERT_TRUE(PumpUntil([&] { return !other.requests.empty(); }));
-  test::PumpFor(500);
+  ASSERT_TRUE(test::EngineCaughtUp(view));
   EXPECT_EQ(b->brwWebBrowser->LocationName(), "Top Page");
   EXPECT_FALSE(b->brwWebBrowser->Busy());
 
@@ -388,8 +389,7 @@ TEST(MailE2E, AClickedMailLinkGoesToTheMailProgramAndThePageStays) {
             "[Desktop Entry]\nType=Application\nName=Stand-in mail\nExec=" + xdg.file("mail") +
                 " %u\nMimeType=x-scheme-handler/mailto;\n");
   xdg.write("mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=tarnwick-test-mail.desktop\n");
-  g_setenv("XDG_DATA_HOME", xdg.path().c_str(), TRUE);
-  g_setenv("XDG_CONFIG_HOME", xdg.path().c_str(), TRUE);
+  test::EnvironmentVariable data_home("XDG_DATA_HOME", xdg.path()), config_home("XDG_CONFIG_HOME", xdg.path());
 
   const std::string mail = "mailto:someone@example.com?subject=Tarnwick";
   LocalServer server;
@@ -443,8 +443,7 @@ TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
   server.route("/", {200, LocalServer::Page("Home Page")});
   // The user's own settings cannot name a mail program here.
   test::TempAppDir xdg(false, "tarnwick-xdg-");
-  g_setenv("XDG_DATA_HOME", xdg.path().c_str(), TRUE);
-  g_setenv("XDG_CONFIG_HOME", xdg.path().c_str(), TRUE);
+  test::EnvironmentVariable data_home("XDG_DATA_HOME", xdg.path()), config_home("XDG_CONFIG_HOME", xdg.path());
   if (GAppInfo* handler = g_app_info_get_default_for_uri_scheme("mailto")) {
     g_object_unref(handler);
     GTEST_SKIP() << "this machine has a mail program";
@@ -471,23 +470,35 @@ TEST(ProgramE2E, TheRealProgramOpensTheHomePageAtStartUp) {
   test::TempAppDir dir;
   dir.write("HomePage/HomePage.ini", HomeIni(server.url("/start")));
 
+  // The program says on its standard error when its first page has loaded.
   const char* argv[] = {TARNWICK_EXE, nullptr};
+  char** env = g_environ_setenv(g_get_environ(), "TARNWICK_STARTUP_TRACE", "1", TRUE);
   GPid pid = 0;
+  int stages = -1;
   GError* error = nullptr;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                            nullptr, &pid, &error))
-      << (error ? error->message : "");
+  const bool spawned = g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD,
+                                                nullptr, nullptr, &pid, nullptr, nullptr, &stages, &error);
+  g_strfreev(env);
+  ASSERT_TRUE(spawned) << (error ? error->message : "");
+  g_unix_set_fd_nonblocking(stages, TRUE, nullptr);
   bool exited = false;
   g_child_watch_add(pid, [](GPid, gint, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
+  std::string said;
+  const auto loaded = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(stages, buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    return said.find("tarnwick-stage finished") != std::string::npos;
+  };
 
   EXPECT_TRUE(PumpUntil([&] {
     return std::find(server.requests.begin(), server.requests.end(), "GET " + server.url("/start")) !=
            server.requests.end();
   }, 20000));
-  test::PumpFor(500);
+  EXPECT_TRUE(PumpUntil([&] { return loaded() || exited; }, 20000)) << said;
   EXPECT_FALSE(exited) << "the program keeps running";
   kill(pid, SIGTERM);
   PumpUntil([&] { return exited; }, 5000);
+  close(stages);
   g_spawn_close_pid(pid);
 }
 

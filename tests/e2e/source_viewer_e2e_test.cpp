@@ -97,7 +97,7 @@ TEST_F(SourceViewerOnEngine, FailedDownloadsWarnAndTheProgramCarriesOn) {
     EXPECT_NE(t.boxes.asked[0].text.find(c.reason), std::string::npos) << t.boxes.asked[0].text;
     EXPECT_FALSE(t.ended);
     EXPECT_EQ(t.app.windows.existing<frmBrowser>(), browser);
-    PumpFor(0);
+    PumpPending();
   }
 
   Open(server.url("/page"));
@@ -118,7 +118,7 @@ TEST_F(SourceViewerOnEngine, ShowsTheSourceOfTheServersErrorPages) {
     EXPECT_TRUE(t.boxes.asked.empty()) << t.boxes.asked[0].text;
     EXPECT_EQ(w->RichTextBox1.Text(), body);
     w->mnuClose_Click();
-    PumpFor(0);
+    PumpPending();
   }
 }
 
@@ -157,8 +157,10 @@ TEST_F(SourceViewerOnEngine, StopOrTheTimeLimitEndsASlowDownloadAndViewSourceWor
     stop();
     EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
     EXPECT_TRUE(t.boxes.asked.empty());
-    // Nothing of the stopped download comes back later.
-    PumpFor(300);
+    // Nothing of the stopped download comes back later: not even once the
+    // server has seen the connection go.
+    ASSERT_TRUE(PumpUntil([&] { return slow.open() == 0; }));
+    PumpPending();
     EXPECT_TRUE(t.boxes.asked.empty());
 
     slow.reply = whole;
@@ -166,7 +168,7 @@ TEST_F(SourceViewerOnEngine, StopOrTheTimeLimitEndsASlowDownloadAndViewSourceWor
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->RichTextBox1.Text(), page);
     w->mnuClose_Click();
-    PumpFor(0);
+    PumpPending();
   }
 
   // Asked again for another page while still waiting, the viewer starts
@@ -183,7 +185,7 @@ TEST_F(SourceViewerOnEngine, StopOrTheTimeLimitEndsASlowDownloadAndViewSourceWor
   EXPECT_EQ(other->RichTextBox1.Text(), LocalServer::Page("Other", "other"));
   EXPECT_TRUE(t.boxes.asked.empty());
   other->mnuClose_Click();
-  PumpFor(0);
+  PumpPending();
   slow.reply = whole;
   Open(slow.url("/page"));
 
@@ -257,14 +259,18 @@ TEST(SourceTransfer, LimitsSizeFollowsRedirectsAndCancelsWithoutReporting) {
     EXPECT_TRUE(pieces == body);
   }
 
-  server.route("/quiet", {.never_answer = true});
+  // A server that never answers: the transfer destroyed while it waits
+  // reports nothing, even once the server has seen the connection go.
+  RawServer quiet;
+  quiet.reply = {"", 0, false};
   bool reported = false;
   {
     Transfer transfer;
-    transfer.OpenURL(server.url("/quiet"), [&](TransferResult) { reported = true; });
-    ASSERT_TRUE(PumpUntil([&] { return Requests(server, server.url("/quiet")) == 1; }));
+    transfer.OpenURL(quiet.url("/quiet"), [&](TransferResult) { reported = true; });
+    ASSERT_TRUE(PumpUntil([&] { return quiet.requests() == 1; }));
   }
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return quiet.open() == 0; }));
+  PumpPending();
   EXPECT_FALSE(reported);
 }
 

@@ -2,6 +2,7 @@
 
 #include "browser/frm_browser.h"
 #include "homepage/shareini.h"
+#include "platform/webkit_control.h"
 #include "source/frm_source.h"
 
 #include <glib.h>
@@ -21,9 +22,10 @@ bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms) {
   return true;
 }
 
-void PumpFor(unsigned ms) {
-  const gint64 deadline = g_get_monotonic_time() + gint64{ms} * 1000;
-  PumpUntil([&] { return g_get_monotonic_time() > deadline; }, ms + 1000);
+void PumpPending() {
+  const gint64 deadline = g_get_monotonic_time() + 1000 * 1000;
+  while (g_main_context_iteration(nullptr, FALSE) && g_get_monotonic_time() < deadline) {
+  }
 }
 
 void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state) {
@@ -133,7 +135,10 @@ TestApp::TestApp(std::function<std::unique_ptr<WebControl>()> make_web)
 TestApp::~TestApp() {
   app.windows.clear();
   // Let the toolkit finish with the windows before the folder goes.
-  PumpFor(0);
+  PumpPending();
+  // The engine's cookies, caches, answers and trusted certificates were
+  // this test's; the next test starts a session of its own.
+  WebKitControl::EndSession();
 }
 
 }  // namespace tarnwick::test

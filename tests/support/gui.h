@@ -21,8 +21,9 @@ namespace tarnwick::test {
 // Runs the main loop until `done` holds or `timeout_ms` passed; returns
 // whether it holds.
 bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms = 10000);
-// Runs the main loop for about `ms` milliseconds.
-void PumpFor(unsigned ms);
+// Handles what the main loop has ready now, without waiting for more (for
+// at most a second, should something keep it ready).
+void PumpPending();
 
 // Delivers a key press to the window that holds `widget` as one from the
 // keyboard arrives: through the toolkit's main event handling (grabs, the

@@ -80,13 +80,16 @@ void LocalServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
     return;
   }
   soup_server_message_pause(msg);
-  struct Later { LocalServer* self; SoupServerMessage* msg; Response r; };
+  struct Later { LocalServer* self; SoupServerMessage* msg; Response r; unsigned id = 0; };
   auto* later = new Later{self, msg, response};
   g_object_ref(msg);
   const unsigned id = g_timeout_add_full(
       G_PRIORITY_DEFAULT, response.delay_ms,
       [](gpointer p) -> gboolean {
         auto* l = static_cast<Later*>(p);
+        // Answered: the server's end has no timeout of this one to remove.
+        auto& pending = l->self->timeouts_;
+        pending.erase(std::remove(pending.begin(), pending.end(), l->id), pending.end());
         l->self->Answer(l->msg, l->r);
         soup_server_message_unpause(l->msg);
         return G_SOURCE_REMOVE;
@@ -97,6 +100,7 @@ void LocalServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
         g_object_unref(l->msg);
         delete l;
       });
+  later->id = id;
   self->timeouts_.push_back(id);
 }
 

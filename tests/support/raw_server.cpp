@@ -66,6 +66,24 @@ struct RawServer::Connection {
       return;
     }
     if (reply.close) End();
+    else AwaitClose();
+  }
+
+  // Reads on, only to see the client close the connection.
+  void AwaitClose() {
+    g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(socket)), buffer, sizeof buffer,
+                              G_PRIORITY_DEFAULT, cancellable, &Connection::OnReadAfterReply, this);
+  }
+
+  static void OnReadAfterReply(GObject* stream, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
+    const bool server_gone = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    if (server_gone) return;
+    auto* self = static_cast<Connection*>(data);
+    if (n <= 0) return self->End();
+    self->AwaitClose();
   }
 
   void End() {

@@ -30,6 +30,9 @@ class RawServer {
   std::string url(const std::string& path = "/") const;
   // Connections whose request has arrived.
   unsigned requests() const { return requests_; }
+  // Connections not yet closed: a client that goes is seen at once when its
+  // reply keeps the connection open, at the next trickled byte otherwise.
+  unsigned open() const { return static_cast<unsigned>(open_.size()); }
 
   struct Connection;
 

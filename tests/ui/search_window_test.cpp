@@ -37,11 +37,10 @@ class SearchWindow : public ::testing::Test {
     t.boxes.asked.clear();
     t.web->calls.clear();
   }
-  frmSearch& Open() {
+  // Search The Net from the main window; the search window it leaves, if any.
+  frmSearch* Open() {
     t.app.windows.get<frmBrowser>().mnuSearch_Click();
-    frmSearch* w = t.app.windows.existing<frmSearch>();
-    EXPECT_NE(w, nullptr);
-    return *w;
+    return t.app.windows.existing<frmSearch>();
   }
   std::vector<std::string> BoxTitles() const {
     std::vector<std::string> titles;
@@ -53,7 +52,9 @@ class SearchWindow : public ::testing::Test {
 };
 
 TEST_F(SearchWindow, LoadsAsAFixedWindowWithThePromptAndTheFifteenNamesFocusInCombo1) {
-  frmSearch& w = Open();
+  frmSearch* shown_w = Open();
+  ASSERT_NE(shown_w, nullptr);
+  frmSearch& w = *shown_w;
   EXPECT_TRUE(w.get_visible());
   EXPECT_EQ(w.get_title(), "Search");
   EXPECT_FALSE(w.get_resizable());
@@ -141,7 +142,9 @@ TEST_F(SearchWindow, SearchTellsWhatIsMissingInOrderNavigatesWhenItCanAndHidesIn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.service + " / \"" + c.words + "\"");
-    frmSearch& w = Open();
+    frmSearch* shown_w = Open();
+    ASSERT_NE(shown_w, nullptr);
+    frmSearch& w = *shown_w;
     t.boxes.asked.clear();
     t.web->calls.clear();
     w.Combo1_SetText(c.service);
@@ -167,7 +170,9 @@ TEST_F(SearchWindow, SearchTellsWhatIsMissingInOrderNavigatesWhenItCanAndHidesIn
 }
 
 TEST_F(SearchWindow, AServiceChosenFromTheListIsSearched) {
-  frmSearch& w = Open();
+  frmSearch* shown_w = Open();
+  ASSERT_NE(shown_w, nullptr);
+  frmSearch& w = *shown_w;
   w.Combo1.set_active(11);
   EXPECT_EQ(w.Combo1_Text(), "Go To");
   w.Text1.set_text("x");
@@ -179,7 +184,9 @@ TEST_F(SearchWindow, AServiceChosenFromTheListIsSearched) {
 }
 
 TEST_F(SearchWindow, NewSearchClearsTheWordsRestoresThePromptAndStaysOpen) {
-  frmSearch& w = Open();
+  frmSearch* shown_w = Open();
+  ASSERT_NE(shown_w, nullptr);
+  frmSearch& w = *shown_w;
   w.Combo1.set_active(2);
   w.Text1.set_text("old words");
   w.cmdNewSearch.clicked();
@@ -192,7 +199,9 @@ TEST_F(SearchWindow, NewSearchClearsTheWordsRestoresThePromptAndStaysOpen) {
 }
 
 TEST_F(SearchWindow, ReopenedAfterHidingKeepsItsContentsAfterTheCloseBoxStartsAfresh) {
-  frmSearch& w = Open();
+  frmSearch* shown_w = Open();
+  ASSERT_NE(shown_w, nullptr);
+  frmSearch& w = *shown_w;
   w.Text1.set_text("kept words");
   w.cmdSearch_Click();  // the prompt is still there: one box, then hidden
   ASSERT_FALSE(w.get_visible());
@@ -211,7 +220,9 @@ TEST_F(SearchWindow, ReopenedAfterHidingKeepsItsContentsAfterTheCloseBoxStartsAf
 
   w.close();  // the close box
   ASSERT_TRUE(PumpUntil([&] { return t.app.windows.existing<frmSearch>() == nullptr; }));
-  frmSearch& again = Open();
+  frmSearch* shown_again = Open();
+  ASSERT_NE(shown_again, nullptr);
+  frmSearch& again = *shown_again;
   EXPECT_TRUE(again.get_visible());
   EXPECT_EQ(again.Text1.get_text(), "");
   EXPECT_EQ(again.Combo1_Text(), frmSearch::kPrompt);
@@ -219,7 +230,9 @@ TEST_F(SearchWindow, ReopenedAfterHidingKeepsItsContentsAfterTheCloseBoxStartsAf
 }
 
 TEST_F(SearchWindow, CentredWhenLoadedAndBackInItsOwnPlaceWhenShownAgain) {
-  frmSearch& w = Open();
+  frmSearch* shown_w = Open();
+  ASSERT_NE(shown_w, nullptr);
+  frmSearch& w = *shown_w;
   Gdk::Rectangle screen;
   auto monitor = w.get_display()->get_primary_monitor();
   if (!monitor) monitor = w.get_display()->get_monitor(0);

@@ -149,7 +149,7 @@ TEST_F(SourceViewer, ComesUpWithCaptionTextAndPlaceThenKeepsItsPageUntilClosed) 
   // Close unloads it; the next View Source loads the page shown now.
   w->mnuClose_Click();
   EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
-  PumpFor(0);
+  PumpPending();
   frmSource* again = ViewSource();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->get_title(), second);
@@ -186,7 +186,7 @@ TEST_F(SourceViewer, FailedOrEmptyDownloadWarnsNamingAddressAndReasonAndLeavesNo
     EXPECT_NE(box.text.find("\"" + c.address + "\""), std::string::npos) << box.text;
     EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
     EXPECT_FALSE(viewer_during_box);
-    PumpFor(0);
+    PumpPending();
   }
   t.boxes.on_ask = nullptr;
   // The program carries on: the next View Source of a real page works.
