@@ -205,7 +205,7 @@ TEST_F(EngineFixture, APageTooBusyToTakeStopIsEndedAndOffersToLoadAgain) {
 }
 
 TEST(EngineMemory, APageThatOutgrowsTheMemoryLimitIsEndedAndOffersToLoadAgain) {
-  // Each test runs in a process of its own, so this one's engine has a low limit.
+  // Each test has an engine session of its own, so this one's engine has a low limit.
   if (!WebKitControl::SetWebProcessMemoryLimit(400)) GTEST_SKIP() << "the engine was made by an earlier test";
   LocalServer server;
   server.route("/", {200, LocalServer::Page("Home Page")});
