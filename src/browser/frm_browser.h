@@ -156,7 +156,7 @@ class frmBrowser : public Form {
   bool address_behind_ = false;
   bool setting_address_ = false;
   sigc::connection source_download_;  // to the viewer's DownloadChanged
-  std::string source_status_;         // the status line's text while it downloads
+  std::string source_status_;        // the status line's text while it downloads
   bool shutting_down_ = false;
   bool maximised_once_ = false;
 };
