@@ -58,7 +58,10 @@ struct RawServer::Connection {
     if (reply.trickle_ms) {
       trickle = g_timeout_add(reply.trickle_ms, [](gpointer data) -> gboolean {
         auto* self = static_cast<Connection*>(data);
-        if (self->Write("x")) return G_SOURCE_CONTINUE;
+        if (self->Write("x")) {
+          ++self->server->trickled_;
+          return G_SOURCE_CONTINUE;
+        }
         self->trickle = 0;
         self->End();
         return G_SOURCE_REMOVE;

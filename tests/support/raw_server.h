@@ -33,6 +33,8 @@ class RawServer {
   // Connections not yet closed: a client that goes is seen at once when its
   // reply keeps the connection open, at the next trickled byte otherwise.
   unsigned open() const { return static_cast<unsigned>(open_.size()); }
+  // Bytes trickled so far, on every connection.
+  unsigned trickled() const { return trickled_; }
 
   struct Connection;
 
@@ -40,6 +42,7 @@ class RawServer {
   GSocketService* service_ = nullptr;
   unsigned port_ = 0;
   unsigned requests_ = 0;
+  unsigned trickled_ = 0;
   std::vector<Connection*> open_;
   friend struct Connection;
 };

@@ -249,9 +249,11 @@ TEST_F(SourceViewer, TheMainWindowSaysItIsWorkingUntilTheViewerShows) {
     EXPECT_TRUE(busy());
     ASSERT_TRUE(PumpUntil([&] { return server.requests() == before + 1; }));
 
-    // Chosen again: the same download goes on.
+    // Chosen again: the same download goes on. A new one would have
+    // arrived before the server trickled two more bytes.
     b.mnuSource_Click();
-    PumpFor(200);
+    const unsigned trickled = server.trickled();
+    ASSERT_TRUE(PumpUntil([&] { return server.trickled() >= trickled + 2; }));
     EXPECT_EQ(server.requests(), before + 1);
     EXPECT_EQ(status(), working);
     // A link's address shows while the pointer is over it, then the news again.
@@ -264,7 +266,7 @@ TEST_F(SourceViewer, TheMainWindowSaysItIsWorkingUntilTheViewerShows) {
     EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
     EXPECT_EQ(status(), "");
     EXPECT_TRUE(idle());
-    PumpFor(0);
+    PumpPending();
   }
 
   // A download that succeeds ends the busy look when the viewer shows.
