@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
+#include "support/page_script.h"
 
 #include <glib.h>
 #include <glib-unix.h>
@@ -18,16 +19,33 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace tarnwick {
 namespace {
 
 using test::HomeIni;
 using test::LocalServer;
+using test::PageAnswer;
 using test::PumpUntil;
+using test::RunInPage;
 using test::TestApp;
 
 std::unique_ptr<WebControl> RealEngine() { return std::make_unique<WebKitControl>(); }
+
+WebKitWebView* ViewOf(frmBrowser& b) { return static_cast<WebKitControl&>(*b.brwWebBrowser).view(); }
+
+// Our page-stopped page for `path` of `server`: its heading says `why`, and
+// its link loads the page again (now a quiet page).
+void ExpectStoppedPageLoadsAgain(frmBrowser& b, LocalServer& server, const std::string& path, const std::string& why) {
+  ASSERT_EQ(b.brwWebBrowser->LocationURL(), server.url(path));
+  EXPECT_EQ(PageAnswer(ViewOf(b), "document.querySelector('h1').textContent"), why);
+  server.route(path, {200, LocalServer::Page("Loaded Again")});
+  RunInPage(ViewOf(b), "document.querySelector('a[href]').click()");
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Loaded Again"; }))
+      << b.get_title();
+  EXPECT_EQ(b.brwWebBrowser->LocationURL(), server.url(path));
+}
 
 struct EngineFixture : ::testing::Test {
   void SetUp() override {
@@ -180,6 +198,7 @@ TEST_F(EngineFixture, AWebProcessThatDiesOffersToLoadThePageAgain) {
   webkit_web_view_terminate_web_process(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
   ASSERT_TRUE(WaitForCaption("Page stopped"));
   EXPECT_EQ(Address(), server.url("/a"));
+  ExpectStoppedPageLoadsAgain(*b, server, "/a", "This page stopped working");
   Enter(server.url("/b"));
   ASSERT_TRUE(WaitForCaption("Page B"));
 }
@@ -200,6 +219,7 @@ TEST_F(EngineFixture, APageTooBusyToTakeStopIsEndedAndOffersToLoadAgain) {
   ASSERT_TRUE(WaitForCaption("Page stopped", WebKitControl::kStopGraceMs + 10000));
   EXPECT_EQ(Address(), server.url("/hang"));
   EXPECT_FALSE(b->brwWebBrowser->Busy());
+  ExpectStoppedPageLoadsAgain(*b, server, "/hang", "This page was still busy after Stop");
   Enter(server.url("/a"));
   ASSERT_TRUE(WaitForCaption("Page A"));
 }
@@ -219,7 +239,7 @@ TEST(EngineMemory, APageThatOutgrowsTheMemoryLimitIsEndedAndOffersToLoadAgain) {
   ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Home Page"; }));
   b.brwWebBrowser->Navigate(server.url("/grow"));
   ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Page stopped"; }, 30000));
-  EXPECT_EQ(b.brwWebBrowser->LocationURL(), server.url("/grow"));
+  ExpectStoppedPageLoadsAgain(b, server, "/grow", "This page used too much memory");
 }
 
 TEST_F(EngineFixture, ScriptAddressesNeverRunAndNeverLeaveTheControlBusy) {
@@ -293,10 +313,7 @@ TEST_F(EngineFixture, NavigationsWithinThePageMoveTheAddressBoxHistoryAndCaption
   server.route("/doc", {200, LocalServer::Page("The Document", "<p id=sec style=\"margin-top:3000px\">s</p>")});
   Enter(server.url("/doc"));
   ASSERT_TRUE(WaitForCaption("The Document"));
-  WebKitWebView* view = static_cast<WebKitControl&>(*b->brwWebBrowser).view();
-  const auto run = [&](const std::string& script) {
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  };
+  const auto run = [&](const std::string& script) { RunInPage(ViewOf(*b), script); };
   struct Step {
     const char* name;
     std::function<void()> act;

@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
+#include "support/page_script.h"
 #include "support/temp_app_dir.h"
 
 #include <glib.h>
@@ -69,9 +70,7 @@ struct DownloadFixture : ::testing::Test {
   }
   std::string folder() const { return t.dir.file("chosen"); }
   void Click(const std::string& id) {
-    auto* view = static_cast<WebKitControl&>(*b->brwWebBrowser).view();
-    const std::string script = "document.getElementById('" + id + "').click()";
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    test::RunInPage(static_cast<WebKitControl&>(*b->brwWebBrowser).view(), "document.getElementById('" + id + "').click()");
   }
   // Waits for a save dialog and returns its download.
   int WaitForDialog() {

@@ -3,6 +3,7 @@
 #include "platform/webkit_control.h"
 #include "support/gui.h"
 #include "support/local_server.h"
+#include "support/page_script.h"
 
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
@@ -26,19 +27,7 @@ struct SiteRequests : ::testing::Test {
 
   // Runs `script` in the page shown; its result as text.
   std::string RunScript(const std::string& script) {
-    std::optional<std::string> result;
-    webkit_web_view_evaluate_javascript(
-        static_cast<WebKitControl&>(*b->brwWebBrowser).view(), script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* done, gpointer out) {
-          GError* error = nullptr;
-          GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), done, &error));
-          g_clear_error(&error);
-          GCharPtr text(value ? jsc_value_to_string(value.get()) : nullptr);
-          *static_cast<std::optional<std::string>*>(out) = text ? text.get() : "";
-        },
-        &result);
-    EXPECT_TRUE(PumpUntil([&] { return result.has_value(); }));
-    return result.value_or("");
+    return PageAnswer(static_cast<WebKitControl&>(*b->brwWebBrowser).view(), script);
   }
 
   LocalServer server;

@@ -73,6 +73,11 @@ TEST_F(SourceViewerOnEngine, FailedDownloadsWarnAndTheProgramCarriesOn) {
   server.route("/gone", {410, ""});
   auto gone = std::make_unique<LocalServer>();
   gone->route("/page", {200, LocalServer::Page("Gone", "text")});
+  // Whole for the engine, cut off for the viewer's download.
+  RawServer cut;
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n";
+  const std::string page = LocalServer::Page("Cut", "text");
+  cut.reply = {head + "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page};
 
   struct Case {
     std::string name, address, reason;
@@ -84,6 +89,8 @@ TEST_F(SourceViewerOnEngine, FailedDownloadsWarnAndTheProgramCarriesOn) {
       {"a refused connection", gone->url("/page"), "refused", [&] { gone.reset(); }},
       {"a server that never answers", server.url("/quiet"), "No answer within 1 second",
        [&] { server.route("/quiet", {.never_answer = true}); }},
+      {"a body cut off", cut.url("/page"), "cut off after 10 of 1000 bytes",
+       [&] { cut.reply = {head + "Content-Length: 1000\r\n\r\n0123456789"}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
