@@ -461,6 +461,9 @@ void frmBrowser::findBar_Search(const std::string& text, FindBar::Step step) {
   }
   if (step == FindBar::Step::New) {
     find_new_ = true;
+    find_early_steps_.clear();
+  } else if (find_new_) {
+    find_early_steps_.push_back(step == FindBar::Step::Previous);  // counted from the first match
   } else if (step == FindBar::Step::Next) {
     find_at_.Next();
   } else {
@@ -471,8 +474,13 @@ void frmBrowser::findBar_Search(const std::string& text, FindBar::Step step) {
 
 void frmBrowser::brwWebBrowser_FindResult(unsigned matches) {
   if (findBar.Text().empty()) return;  // a late answer for a text since cleared
-  if (find_new_) find_at_.Reset(matches);
-  else find_at_.SetTotal(matches);
+  if (find_new_) {
+    find_at_.Reset(matches);
+    for (const bool backwards : find_early_steps_) backwards ? find_at_.Previous() : find_at_.Next();
+    find_early_steps_.clear();
+  } else {
+    find_at_.SetTotal(matches);
+  }
   find_new_ = false;
   findBar.ShowResult(find_at_.Text());
 }

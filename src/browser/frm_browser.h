@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -145,6 +146,7 @@ class frmBrowser : public Form {
   Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
   FindPosition find_at_;   // which match of how many the find bar shows
   bool find_new_ = false;  // the next FindResult is a new text's count
+  std::vector<bool> find_early_steps_;  // steps taken before it came (true: back)
   bool SkipAddressNavigate = false;
   // The address box: whether its list is open (or closing with a choice),
   // whether the user changed its text since the last page or Enter, whether

@@ -9,6 +9,9 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -53,7 +56,11 @@ class WebKitDownloads;
 //                                      the reason (a cancelled load shows none).
 //   web-process-terminated          -> a page offering to load the page again.
 //   the find controller's counted-matches, found-text and
-//   failed-to-find-text             -> FindResult(matches).
+//   failed-to-find-text             -> FindResult(matches). The engine answers
+//                                      every count in turn, slowly on a long
+//                                      page: a text typed while one is counted
+//                                      waits for that answer, and only the
+//                                      last text's answers are raised.
 // Stop before the engine started the load stops it as soon as it starts.
 // A javascript: address is not opened: text from the address box, the
 // favorites file or a link meant for a new window never runs as code in the
@@ -191,8 +198,17 @@ class WebKitControl : public WebControl {
   }
   sigc::connection stop_grace_;  // ends a web process still busy after Stop
   bool ended_busy_ = false;      // ... and did so
+  void FindNew(const std::string& text, bool backwards);
+  void FindStep(bool backwards);
+  void FindCounted(unsigned matches);
+  // An answer of the engine's for the text it holds, not for an earlier one.
+  bool FindAnswerIsCurrent() const { return find_counting_ == 0 && !find_next_ && !find_text_.empty(); }
   std::string find_text_;      // the text the engine's find controller holds
   unsigned find_matches_ = 0;  // its matches, as the engine counted them
+  unsigned find_counting_ = 0;   // counts asked for, not yet answered
+  int64_t find_asked_at_ = 0;    // when the last one was asked for (monotonic)
+  std::optional<std::string> find_next_;  // a new text waiting for that answer
+  std::vector<bool> find_steps_;          // steps asked for since (true: back)
   std::unique_ptr<WebKitDownloads> downloads_;
   sigc::connection crash_page_;
   sigc::connection open_later_;
