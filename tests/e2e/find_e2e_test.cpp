@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
+#include "support/page_script.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,38 @@ TEST(FindOnEngine, CountsTheMatchesOfAWordStepsRoundAndSaysWhenThereIsNone) {
   EXPECT_TRUE(result("4 of 4")) << b.findBar.Result();
   b.findBar.entry().set_text("wordless");
   EXPECT_TRUE(result("Not found")) << b.findBar.Result();
+}
+
+TEST(FindOnEngine, TypingFasterThanTheEngineAnswersShowsTheLastTextAndTheMatchTheEngineIsAt) {
+  LocalServer server;
+  server.route("/", {200, LocalServer::Page("Words", "<p id=\"a\">wombat word, a Word</p><p id=\"b\">WORDS</p>"
+                                                     "<p id=\"c\">swords, wok</p>")});
+  TestApp t{[] { return std::make_unique<WebKitControl>(); }};
+  t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Words"; }, 15000));
+  WebKitWebView* view = static_cast<WebKitControl&>(*b.brwWebBrowser).view();
+  // The paragraph holding the match the engine selected.
+  const auto at = [&] {
+    return test::PageAnswer(view, "(function(){const s=getSelection();"
+                                 "return s.rangeCount?s.anchorNode.parentNode.id:''})()");
+  };
+
+  // Each letter is typed and Enter pressed before the engine answers any.
+  b.mnuFind_Click();
+  for (const char* text : {"w", "wo", "wor", "word"}) b.findBar.entry().set_text(text);
+  b.mnuFindNext_Click();
+  b.mnuFindNext_Click();
+  ASSERT_TRUE(PumpUntil([&] { return b.findBar.Result() == "3 of 4"; }, 10000)) << b.findBar.Result();
+  EXPECT_EQ(at(), "b");
+  // Back past the first goes round to the last; no late answer changes it.
+  for (int i = 0; i < 3; ++i) b.mnuFindPrevious_Click();
+  ASSERT_TRUE(PumpUntil([&] { return at() == "c"; }, 10000)) << at();
+  EXPECT_EQ(b.findBar.Result(), "4 of 4");
+
+  for (const char* text : {"wo", "wok", "woke"}) b.findBar.entry().set_text(text);
+  ASSERT_TRUE(PumpUntil([&] { return b.findBar.Result() == "Not found"; }, 10000)) << b.findBar.Result();
+  EXPECT_EQ(at(), "");
 }
 
 }  // namespace
