@@ -14,7 +14,8 @@ DownloadFlow::DownloadFlow(Gtk::Window& owner, WebControl& web, MessageBoxes& bo
   web.FileDownloadStart.connect([this](int id, const std::string& n) { FileDownloadStart(id, n); });
   web.FileDownloadProgress.connect([this](int id, int64_t r, int64_t t) { FileDownloadProgress(id, r, t); });
   web.FileDownloadDone.connect([this](int id, const std::string& p) { FileDownloadDone(id, p); });
-  web.FileDownloadFailed.connect([this](int id, const std::string& r) { FileDownloadFailed(id, r); });
+  web.FileDownloadFailed.connect(
+      [this](int id, const std::string& n, const std::string& r) { FileDownloadFailed(id, n, r); });
 }
 
 DownloadFlow::~DownloadFlow() {
@@ -88,8 +89,8 @@ void DownloadFlow::FileDownloadDone(int id, const std::string& path) {
   Ended();
 }
 
-void DownloadFlow::FileDownloadFailed(int id, const std::string& reason) {
-  const std::string name = NameOf(id);
+void DownloadFlow::FileDownloadFailed(int id, const std::string& file_name, const std::string& reason) {
+  const std::string name = file_name.empty() ? NameOf(id) : file_name;
   CloseDialog(id);
   proposed_.erase(id);
   board_.Remove(id);

@@ -29,7 +29,7 @@ class DownloadFlow {
   void FileDownloadStart(int id, const std::string& file_name);
   void FileDownloadProgress(int id, int64_t received, int64_t total);
   void FileDownloadDone(int id, const std::string& path);
-  void FileDownloadFailed(int id, const std::string& reason);
+  void FileDownloadFailed(int id, const std::string& file_name, const std::string& reason);
   void SaveDialog_Response(int id, int response);
 
   // The save dialog open for download `id`, or null.

@@ -1,6 +1,7 @@
 #include "platform/download_target.h"
 
 #include <glibmm/fileutils.h>
+#include <glib.h>
 #include <glibmm/miscutils.h>
 
 namespace tarnwick {
@@ -26,6 +27,20 @@ std::string SafeFileName(const std::string& suggested) {
   name = first == std::string::npos ? std::string() : name.substr(first);
   while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
   return name.empty() ? "download" : name;
+}
+
+std::string FileNameFromAddress(const std::string& address) {
+  std::string path;
+  if (GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_ENCODED_PATH, nullptr)) {
+    path = g_uri_get_path(uri);
+    g_uri_unref(uri);
+  }
+  const auto slash = path.rfind('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  gchar* decoded = g_uri_unescape_string(last.c_str(), nullptr);
+  const std::string name = SafeFileName(decoded ? decoded : last);
+  g_free(decoded);
+  return name;
 }
 
 std::string PartialNameTemplate(const std::string& chosen_path) { return chosen_path + ".XXXXXX.part"; }

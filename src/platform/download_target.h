@@ -15,6 +15,10 @@ std::string DownloadFolder();
 // (no leading dot) and never empty ("download").
 std::string SafeFileName(const std::string& suggested);
 
+// The file name the address of a download gives: the last part of its path,
+// decoded and made safe ("download" when the path names no file).
+std::string FileNameFromAddress(const std::string& address);
+
 // The name a download is written under until it is complete: beside the
 // chosen file, with six X to be replaced by a unique part (g_mkstemp).
 std::string PartialNameTemplate(const std::string& chosen_path);

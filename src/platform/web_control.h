@@ -56,8 +56,10 @@ class WebControl {
   // SaveFileDownload (the whole path the user chose) or CancelFileDownload.
   // A saved download then reports FileDownloadProgress and ends with exactly
   // one of FileDownloadDone (the file is complete under the chosen path) or
-  // FileDownloadFailed (the reason, in words; nothing is left under the
-  // chosen path). A download the window cancelled raises nothing more.
+  // FileDownloadFailed (the file's name and the reason, in words; nothing
+  // is left under the chosen path). A download that fails before it could
+  // be asked about raises FileDownloadFailed alone, with the name its
+  // address gives. A download the window cancelled raises nothing more.
   virtual void SaveFileDownload(int id, const std::string& path) = 0;
   virtual void CancelFileDownload(int id) = 0;
 
@@ -74,7 +76,7 @@ class WebControl {
   // `total` is -1 when the server did not say how long the file is.
   sigc::signal<void(int id, int64_t received, int64_t total)> FileDownloadProgress;
   sigc::signal<void(int id, const std::string& path)> FileDownloadDone;
-  sigc::signal<void(int id, const std::string& reason)> FileDownloadFailed;
+  sigc::signal<void(int id, const std::string& file_name, const std::string& reason)> FileDownloadFailed;
 };
 
 }  // namespace tarnwick

@@ -382,6 +382,14 @@ void WebKitControl::OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu
       --position;
       continue;
     }
+    if (action == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK) {
+      // Named as its neighbour "Download Linked File" is: it saves through
+      // the same save dialog.
+      webkit_context_menu_remove(menu, item);
+      webkit_context_menu_insert(menu, webkit_context_menu_item_new_from_stock_action_with_label(action, "Download Image"),
+                                 position);
+      continue;
+    }
     for (const Here& here : kHere) {
       if (here.action != action) continue;
       GSimpleAction* open = g_simple_action_new("open-here", nullptr);

@@ -83,7 +83,8 @@ class WebKitDownloads;
 // A response the engine cannot show becomes a file download (as does a file
 // sent as an attachment, and the context menu's download items): see
 // WebKitDownloads. The context menu's items that would open a new window open
-// their address in this one.
+// their address in this one; its item that saves a picture is "Download
+// Image", beside "Download Linked File".
 class WebKitControl : public WebControl {
  public:
   // `boxes`, when given, tells the user when no mail program opens a mailto:

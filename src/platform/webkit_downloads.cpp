@@ -1,6 +1,7 @@
 #include "platform/webkit_downloads.h"
 
 #include "platform/download_target.h"
+#include "platform/glib_ptr.h"
 
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
@@ -90,8 +91,8 @@ bool WebKitDownloads::Decide(WebKitDownload* download, const std::string& sugges
   if (WebKitURIResponse* response = webkit_download_get_response(download)) {
     const unsigned status = webkit_uri_response_get_status_code(response);
     if (status >= 400) {
-      const std::string name = SafeFileName(suggested);
-      events_.FileDownloadStart.emit(id, name);
+      item.name = SafeFileName(suggested);
+      events_.FileDownloadStart.emit(id, item.name);
       if (items_.count(id) && !items_[id].ended) {
         std::string reason = "The server answered " + std::to_string(status);
         if (const char* phrase = soup_status_get_phrase(status)) reason += std::string(" ") + phrase;
@@ -101,7 +102,8 @@ bool WebKitDownloads::Decide(WebKitDownload* download, const std::string& sugges
     }
   }
   // Answered at once or later: the engine waits for the destination.
-  events_.FileDownloadStart.emit(id, SafeFileName(suggested));
+  item.name = SafeFileName(suggested);
+  events_.FileDownloadStart.emit(id, item.name);
   return true;
 }
 
@@ -136,9 +138,16 @@ void WebKitDownloads::Cancel(int id) {
 void WebKitDownloads::Fail(int id, Item& item, const std::string& reason, bool stop_transfer) {
   if (item.ended) return;
   item.ended = true;
+  // The name the user chose, else the one proposed, else the address's.
+  std::string name = item.path.empty() ? item.name : std::string(GCharPtr(g_path_get_basename(item.path.c_str())).get());
+  if (name.empty()) {
+    WebKitURIRequest* request = webkit_download_get_request(item.download);
+    const char* address = request ? webkit_uri_request_get_uri(request) : nullptr;
+    name = FileNameFromAddress(address ? address : "");
+  }
   if (stop_transfer) webkit_download_cancel(item.download);
   Drop(id);
-  events_.FileDownloadFailed.emit(id, reason);
+  events_.FileDownloadFailed.emit(id, name, reason);
 }
 
 void WebKitDownloads::Drop(int id) {

@@ -30,6 +30,7 @@ class WebKitDownloads {
  private:
   struct Item {
     WebKitDownload* download = nullptr;
+    std::string name;     // the file name proposed
     std::string path;     // the chosen file
     std::string partial;  // where the bytes go until the end
     bool asked = false;   // the window was asked where it goes

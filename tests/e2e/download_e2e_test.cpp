@@ -296,9 +296,9 @@ TEST_F(ContextMenuFixture, LinksOpenHereAndLinksAndPicturesDownloadThroughTheSav
   ASSERT_TRUE(PumpUntil([&] { return ReadFile(folder() + "/report.zip") == zip; }, 15000));
   ASSERT_TRUE(PumpUntil([] { return ShownMenu() == nullptr; }));
 
-  // Over the picture: the engine names its download item "Save Image As".
+  // Over the picture.
   OpenMenuAt(50, 250);
-  Choose(ShownMenu(), "Save Image As");
+  Choose(ShownMenu(), "Download Image");
   const int picture_id = WaitForDialog();
   ASSERT_NE(picture_id, 0);
   EXPECT_EQ(b->downloadFlow->SaveDialog(picture_id)->get_current_name(), "chart.svg");
@@ -310,6 +310,26 @@ TEST_F(ContextMenuFixture, LinksOpenHereAndLinksAndPicturesDownloadThroughTheSav
   OpenMenuAt(50, 50);
   Choose(ShownMenu(), "Open Link in New Window");
   ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Page B"; }, 15000));
+}
+
+TEST_F(ContextMenuFixture, ALinkedFileWhoseServerIsGoneIsNamedInTheWarning) {
+  std::string gone;
+  {
+    LocalServer closed;
+    gone = closed.url("/papers/notes%20v2.pdf");
+  }
+  server.route("/gone", {200, LocalServer::Page("Gone", "<style>body{margin:0}</style><a href=\"" + gone +
+                                                            "\" style=\"display:block;height:100px\">notes</a>")});
+  b->brwWebBrowser->Navigate(server.url("/gone"));
+  ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Gone"; }, 15000));
+  OpenMenuAt(50, 50);
+  Choose(ShownMenu(), "Download Linked File");
+  ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 15000));
+  EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
+  EXPECT_EQ(t.boxes.asked[0].text.rfind("notes v2.pdf could not be saved.\n\nThe transfer did not complete: ", 0), 0u)
+      << t.boxes.asked[0].text;
+  EXPECT_TRUE(b->downloadFlow->Asking().empty());
+  EXPECT_TRUE(FilesIn(folder()).empty());
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(SaveDialogFixture, AFailedDownloadIsToldInAWarningBoxNamingTheFileAndTheR
   EXPECT_TRUE(b->ProgressBar1.get_visible());
   EXPECT_EQ(b->ProgressBar1.Value(), 25.0f);
 
-  t.web->FileDownloadFailed.emit(5, "The transfer did not complete: Connection terminated unexpectedly");
+  t.web->FileDownloadFailed.emit(5, "a.zip", "The transfer did not complete: Connection terminated unexpectedly");
   EXPECT_EQ(Status(), "Could not save a.zip");
   EXPECT_FALSE(b->ProgressBar1.get_visible());
   ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }));
@@ -96,7 +96,7 @@ TEST_F(SaveDialogFixture, AFailureWhileTheDialogIsUpClosesIt) {
   // For example the server answered with an error page instead of the file.
   t.web->FileDownloadStart.emit(6, "gone.zip");
   ASSERT_NE(Dialog(6), nullptr);
-  t.web->FileDownloadFailed.emit(6, "The server answered 404 Not Found.");
+  t.web->FileDownloadFailed.emit(6, "gone.zip", "The server answered 404 Not Found.");
   EXPECT_EQ(Dialog(6), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }));
   EXPECT_EQ(t.boxes.asked[0].text, "gone.zip could not be saved.\n\nThe server answered 404 Not Found.");

@@ -23,6 +23,17 @@ TEST(SafeFileName, KeepsOnlyAPlainVisibleName) {
   }
 }
 
+TEST(FileNameFromAddress, IsTheLastPartOfThePathDecoded) {
+  struct Case { const char* address; const char* name; };
+  for (const Case c : {Case{"http://127.0.0.1:8000/files/report.zip?x=1#top", "report.zip"},
+                       Case{"https://example.com/a/data%202024.zip", "data 2024.zip"},
+                       Case{"http://example.com/a/..%2F..%2Fetc%2Fpasswd", "passwd"},
+                       Case{"http://example.com/", "download"},
+                       Case{"not an address", "download"}}) {
+    EXPECT_EQ(FileNameFromAddress(c.address), c.name) << c.address;
+  }
+}
+
 TEST(DownloadBoard, NamesOneCountsSeveralAndSharesTheKnownBytes) {
   DownloadBoard board;
   EXPECT_EQ(board.StatusText(), "");
