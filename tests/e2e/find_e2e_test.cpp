@@ -51,7 +51,7 @@ TEST(FindOnEngine, TypingFasterThanTheEngineAnswersShowsTheLastTextAndTheMatchTh
   // The paragraph holding the match the engine selected.
   const auto at = [&] {
     return test::PageAnswer(view, "(function(){const s=getSelection();"
-                                 "return s.rangeCount?s.anchorNode.parentNode.id:''})()");
+                                  "return s.rangeCount?s.anchorNode.parentNode.id:''})()");
   };
 
   // Each letter is typed and Enter pressed before the engine answers any.
