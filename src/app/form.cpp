@@ -31,10 +31,10 @@ Origin Form::CentreOnScreen(double width_twips, double height_twips, SizeOf size
 
 Origin Form::Centre(const Centring& c) {
   const double frame_width = PixelsToTwips(c.frame.Width()), frame_height = PixelsToTwips(c.frame.Height());
-  double whole_width = c.width, whole_height = c.height;
+  double whole_width = c.Width, whole_height = c.Height;
   if (c.size_of == SizeOf::Whole) {
-    const int client_width = std::max(1, TwipsToPixels(c.width - frame_width));
-    const int client_height = std::max(1, TwipsToPixels(c.height - frame_height));
+    const int client_width = std::max(1, TwipsToPixels(c.Width - frame_width));
+    const int client_height = std::max(1, TwipsToPixels(c.Height - frame_height));
     set_default_size(client_width, client_height);
     resize(client_width, client_height);
   } else {

@@ -51,7 +51,7 @@ class Form : public Gtk::Window {
   bool on_map_event(GdkEventAny* event) override;
 
  private:
-  struct Centring { double width, height; SizeOf size_of; FrameExtents frame; };
+  struct Centring { double Width, Height; SizeOf size_of; FrameExtents frame; };
   Origin Centre(const Centring& centring);
   std::optional<Centring> centring_;  // until the window maps after centring
   Gdk::WMFunction functions_ = Gdk::FUNC_ALL;

@@ -6,9 +6,9 @@ namespace tarnwick {
 // The frame a window manager draws around a window (title bar and borders),
 // in pixels on each side.
 struct FrameExtents {
-  int left = 0, right = 0, top = 0, bottom = 0;
-  int Width() const { return left + right; }
-  int Height() const { return top + bottom; }
+  int Left = 0, Right = 0, Top = 0, Bottom = 0;
+  int Width() const { return Left + Right; }
+  int Height() const { return Top + Bottom; }
   bool operator==(const FrameExtents&) const = default;
 };
 
