@@ -140,6 +140,9 @@ class frmBrowser : public Form {
   void FocusAddressBox();
   // True while the source viewer waits for its download (Stop ends it).
   bool SourceDownloading();
+  // Puts the page's address in the address box; the box's text is then the
+  // page's, not the user's.
+  void ShowPageAddress();
 
   Gtk::Box address_holder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
   Gtk::Menu file_menu_, favorites_menu_, options_menu_, about_menu_, page_menu_;
@@ -151,7 +154,6 @@ class frmBrowser : public Form {
   // The address box: whether its list is open (or closing with a choice),
   // whether the user changed its text since the last page or Enter, whether
   // a page completed meanwhile, and whether the window itself sets the text.
-  void ShowPageAddress();
   bool address_list_open_ = false;
   sigc::connection address_list_closing_;
   bool address_edited_ = false;
