@@ -8,7 +8,6 @@
 #include <libsoup/soup.h>
 
 #include <map>
-#include <memory>
 
 using namespace tarnwick;
 

@@ -11,7 +11,6 @@
 #include "support/temp_app_dir.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 

@@ -7,7 +7,6 @@
 
 #include <glib.h>
 #include <gtk/gtk.h>
-#include <gtkmm/window.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The main window with a fake web control: the load sequence, the home page
 // dialog, and the shutdown.
-#include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "homepage/frm_home_page_addy.h"
 #include "info/frm_about.h"

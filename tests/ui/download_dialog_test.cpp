@@ -1,7 +1,6 @@
 // The main window's save dialog and download messages, driven by the fake
 // web control's download events.
 #include "browser/frm_browser.h"
-#include "platform/download_target.h"
 #include "support/gui.h"
 
 #include <glib/gstdio.h>

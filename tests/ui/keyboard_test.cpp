@@ -7,7 +7,6 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
-#include <gtkmm/accellabel.h>
 
 #include <set>
 

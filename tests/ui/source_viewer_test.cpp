@@ -8,8 +8,6 @@
 #include "support/raw_server.h"
 
 #include <gdk/gdk.h>
-#include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
 #include <gtest/gtest.h>
 #include <gtkmm/clipboard.h>
 
