@@ -11,11 +11,13 @@
 #include "platform/program_icon.h"
 #include "platform/startup_trace.h"
 #include "platform/twips.h"
+#include "platform/zoom.h"
 #include "search/frm_search.h"
 #include "search/search_services.h"
 #include "source/frm_source.h"
 
 #include <gtkmm/cssprovider.h>
+#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/stylecontext.h>
@@ -42,6 +44,18 @@ frmBrowser::frmBrowser(App& app)
   page.set_hexpand(true);
   page.set_vexpand(true);
   page.get_accessible()->set_name("Page");
+  page.add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+  page.signal_scroll_event().connect([this](GdkEventScroll* e) {
+    // Ctrl and the wheel zoom, a step for each notch.
+    if ((e->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) return false;
+    double dx = 0, dy = 0;
+    if (e->direction == GDK_SCROLL_UP) dy = -1;
+    else if (e->direction == GDK_SCROLL_DOWN) dy = 1;
+    else if (e->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(e), &dx, &dy);
+    if (dy < 0) mnuZoomIn_Click();
+    else if (dy > 0) mnuZoomOut_Click();
+    return true;
+  }, false);
   pageArea.pack_start(page, Gtk::PACK_EXPAND_WIDGET);
   pageArea.pack_start(FrameFavorites, Gtk::PACK_SHRINK);
 
@@ -108,7 +122,7 @@ void frmBrowser::BuildMenus() {
   for (Gtk::MenuItem* top : {&mnuFile, &mnuFavorites, &mnuOptions, &mnuAbout}) menuBar.append(*top);
   // A menu opened from the keyboard (F10, or Alt and its access key) opens
   // with its first item highlighted, so Enter or the arrows go on from there.
-  for (Gtk::Menu* menu : {&file_menu_, &favorites_menu_, &options_menu_, &about_menu_})
+  for (Gtk::Menu* menu : {&file_menu_, &favorites_menu_, &options_menu_, &about_menu_, &page_menu_})
     menu->signal_map().connect([menu] {
       GdkEvent* event = gtk_get_current_event();
       const bool from_keyboard = event && event->type == GDK_KEY_PRESS;
@@ -131,6 +145,12 @@ void frmBrowser::BuildPageMenu() {
   item(mnuFind, &frmBrowser::mnuFind_Click, GDK_KEY_f, Gdk::CONTROL_MASK);
   item(mnuFindNext, &frmBrowser::mnuFindNext_Click, GDK_KEY_F3, Gdk::ModifierType(0));
   item(mnuFindPrevious, &frmBrowser::mnuFindPrevious_Click, GDK_KEY_F3, Gdk::SHIFT_MASK);
+  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  // The zoom keys' other forms (Ctrl+=, the keypad) are handled with these in
+  // on_key_press_event.
+  item(mnuZoomIn, &frmBrowser::mnuZoomIn_Click, GDK_KEY_plus, Gdk::CONTROL_MASK);
+  item(mnuZoomOut, &frmBrowser::mnuZoomOut_Click, GDK_KEY_minus, Gdk::CONTROL_MASK);
+  item(mnuNormalSize, &frmBrowser::mnuNormalSize_Click, GDK_KEY_0, Gdk::CONTROL_MASK);
   page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
   item(mnuPrint, &frmBrowser::mnuPrint_Click, GDK_KEY_p, Gdk::CONTROL_MASK);
   mnuPage.set_submenu(page_menu_);
@@ -345,6 +365,11 @@ bool frmBrowser::on_key_press_event(GdkEventKey* e) {
   const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
   const bool ctrl = mods == GDK_CONTROL_MASK, alt = mods == GDK_MOD1_MASK, none = mods == 0;
   const guint key = gdk_keyval_to_lower(e->keyval);
+  // Ctrl and plus, equals or the keypad's plus zoom in (plus may need Shift).
+  const bool ctrl_any_shift = (mods & ~GDK_SHIFT_MASK) == GDK_CONTROL_MASK;
+  if (ctrl_any_shift && (key == GDK_KEY_plus || key == GDK_KEY_equal || key == GDK_KEY_KP_Add)) { mnuZoomIn_Click(); return true; }
+  if (ctrl_any_shift && (key == GDK_KEY_minus || key == GDK_KEY_underscore || key == GDK_KEY_KP_Subtract)) { mnuZoomOut_Click(); return true; }
+  if (ctrl && (key == GDK_KEY_0 || key == GDK_KEY_KP_0 || key == GDK_KEY_KP_Insert)) { mnuNormalSize_Click(); return true; }
   if ((ctrl && key == GDK_KEY_l) || (none && key == GDK_KEY_F6)) { FocusAddressBox(); return true; }
   if ((ctrl && key == GDK_KEY_r) || (none && key == GDK_KEY_F5)) { tbToolBar_ButtonClick("Refresh"); return true; }
   if (alt && key == GDK_KEY_Left) { tbToolBar_ButtonClick("Back"); return true; }
@@ -360,6 +385,8 @@ bool frmBrowser::on_key_press_event(GdkEventKey* e) {
 // ---- The web control's events ----
 
 void frmBrowser::brwWebBrowser_StatusTextChange(const std::string& text) {
+  status_text_ = text;
+  zoom_note_.disconnect();
   // Once the pointer leaves a link, the viewer's download is news again.
   lbBrowserCaption.set_text(text.empty() ? source_status_ : text);
 }
@@ -488,6 +515,25 @@ void frmBrowser::brwWebBrowser_FindResult(unsigned matches) {
 void frmBrowser::findBar_Closed() {
   brwWebBrowser->FindEnd();
   brwWebBrowser->widget().grab_focus();
+}
+
+// ---- Zoom ----
+
+void frmBrowser::mnuZoomIn_Click() { ZoomTo(ZoomStep(brwWebBrowser->Zoom(), 1)); }
+void frmBrowser::mnuZoomOut_Click() { ZoomTo(ZoomStep(brwWebBrowser->Zoom(), -1)); }
+void frmBrowser::mnuNormalSize_Click() { ZoomTo(1.0); }
+
+void frmBrowser::ZoomTo(double level) {
+  brwWebBrowser->SetZoom(level);
+  // The level shows in the status line for a moment, then the page's own
+  // status text again (unless something else was said meanwhile).
+  const std::string note = ZoomText(level);
+  lbBrowserCaption.set_text(note);
+  zoom_note_.disconnect();
+  zoom_note_ = Glib::signal_timeout().connect([this, note] {
+    if (lbBrowserCaption.get_text() == note) lbBrowserCaption.set_text(status_text_.empty() ? source_status_ : status_text_);
+    return false;
+  }, kZoomNoteMs);
 }
 
 // ---- Favorites menu and panel ----

@@ -76,6 +76,10 @@ class frmBrowser : public Form {
   void mnuFindNext_Click();
   void mnuFindPrevious_Click();
   void mnuPrint_Click();
+  // Zoom: one step in or out, or the page's own size.
+  void mnuZoomIn_Click();
+  void mnuZoomOut_Click();
+  void mnuNormalSize_Click();
   void findBar_Search(const std::string& text, FindBar::Step step);
   void brwWebBrowser_FindResult(unsigned matches);
   void findBar_Closed();
@@ -92,6 +96,8 @@ class frmBrowser : public Form {
 
   // Address history: at most this many addresses, newest first.
   static constexpr int kHistoryLength = 50;
+  // How long the zoom level shows in the status line.
+  static constexpr unsigned kZoomNoteMs = 1500;
 
   std::unique_ptr<WebControl> brwWebBrowser;
   // Save dialogs, status and progress of file downloads.
@@ -111,6 +117,7 @@ class frmBrowser : public Form {
       mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
       mnuFindPrevious{"Find _Previous", true}, mnuPrint{"P_rint…", true};
+  Gtk::MenuItem mnuZoomIn{"Zoom _In", true}, mnuZoomOut{"Zoom _Out", true}, mnuNormalSize{"Nor_mal Size", true};
   Gtk::Toolbar tbToolBar;
   Gtk::Grid picAddress;
   Gtk::Label lblAddress;
@@ -132,6 +139,7 @@ class frmBrowser : public Form {
  private:
   void BuildMenus();
   void BuildPageMenu();
+  void ZoomTo(double level);
   void BuildToolbar();
   void BuildAddressStrip();
   void BuildStatusStrip();
@@ -150,6 +158,8 @@ class frmBrowser : public Form {
   FindPosition find_at_;   // which match of how many the find bar shows
   bool find_new_ = false;  // the next FindResult is a new text's count
   std::vector<bool> find_early_steps_;  // steps taken before it came (true: back)
+  std::string status_text_;     // the page's last status text, shown again after a zoom note
+  sigc::connection zoom_note_;  // ends the zoom level's note in the status line
   bool SkipAddressNavigate = false;
   // The address box: whether its list is open (or closing with a choice),
   // whether the user changed its text since the last page or Enter, whether

@@ -27,6 +27,8 @@ class FakeWebControl : public WebControl {
   float Width() const override { return width; }
   void Find(const std::string& text, bool again, bool backwards) override;
   void FindEnd() override { Record("FindEnd"); }
+  void SetZoom(double level) override { zoom = level; }
+  double Zoom() const override { return zoom; }
   Gtk::Widget& widget() override { return view_; }
   void Print() override;
   void SaveFileDownload(int id, const std::string& path) override;
@@ -48,6 +50,7 @@ class FakeWebControl : public WebControl {
   float width = 11880.0f;
   bool can_go_back = false;
   bool can_go_forward = false;
+  double zoom = 1.0;
   // The matches Find reports at once for each text (none for a text not listed).
   std::function<unsigned(const std::string& text)> matches;
 

@@ -43,6 +43,10 @@ class WebControl {
   virtual void Find(const std::string& text, bool again, bool backwards) = 0;
   virtual void FindEnd() = 0;
 
+  // The page's zoom level, 1 for its own size; it holds across navigations.
+  virtual void SetZoom(double level) = 0;
+  virtual double Zoom() const = 0;
+
   // The widget that shows the page.
   virtual Gtk::Widget& widget() = 0;
 

@@ -334,6 +334,8 @@ void WebKitControl::Stop() {
 
 std::string WebKitControl::LocationURL() const { return Str(webkit_web_view_get_uri(view_)); }
 std::string WebKitControl::LocationName() const { return Str(webkit_web_view_get_title(view_)); }
+void WebKitControl::SetZoom(double level) { webkit_web_view_set_zoom_level(view_, level); }
+double WebKitControl::Zoom() const { return webkit_web_view_get_zoom_level(view_); }
 bool WebKitControl::Busy() const { return webkit_web_view_is_loading(view_); }
 
 void WebKitControl::SaveFileDownload(int id, const std::string& path) { downloads_->Save(id, path); }

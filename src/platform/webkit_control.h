@@ -104,6 +104,8 @@ class WebKitControl : public WebControl {
   bool Busy() const override;
   void Find(const std::string& text, bool again, bool backwards) override;
   void FindEnd() override;
+  void SetZoom(double level) override;
+  double Zoom() const override;
   void SetWidth(float twips) override { width_ = twips; }
   float Width() const override { return width_; }
   Gtk::Widget& widget() override { return *widget_; }

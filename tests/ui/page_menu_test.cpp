@@ -1,5 +1,6 @@
-// The main window's find bar and its keys, on a fake web control.
+// The Page menu on a fake web control: the find bar and its keys, and zoom.
 #include "browser/frm_browser.h"
+#include "platform/zoom.h"
 #include "support/gui.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -12,7 +13,7 @@ namespace {
 using test::SendKey;
 using test::TestApp;
 
-struct FindFixture : ::testing::Test {
+struct PageMenu : ::testing::Test {
   void SetUp() override {
     t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=http://home.example/\r\n");
     b = &t.app.windows.get<frmBrowser>();
@@ -30,7 +31,7 @@ struct FindFixture : ::testing::Test {
   frmBrowser* b = nullptr;
 };
 
-TEST_F(FindFixture, KeysOpenStepRoundAndCloseTheFindBar) {
+TEST_F(PageMenu, KeysOpenStepRoundAndCloseTheFindBar) {
   EXPECT_FALSE(b->findBar.get_visible());
   Key(GDK_KEY_f, GDK_CONTROL_MASK);
   ASSERT_TRUE(b->findBar.get_visible());
@@ -78,17 +79,59 @@ TEST_F(FindFixture, KeysOpenStepRoundAndCloseTheFindBar) {
   EXPECT_EQ(end - start, 2);
 }
 
-TEST_F(FindFixture, F3WithNothingToFindOpensTheBar) {
+TEST_F(PageMenu, F3WithNothingToFindOpensTheBar) {
   Key(GDK_KEY_F3);
   EXPECT_TRUE(b->findBar.get_visible());
   EXPECT_TRUE(t.web->calls.empty());
 }
 
-TEST_F(FindFixture, ThePageMenuComesAfterTheOthersWithTheFindCommands) {
+TEST_F(PageMenu, ThePageMenuComesAfterTheOthersWithTheFindCommands) {
   const auto tops = b->menuBar.get_children();
   ASSERT_EQ(tops.size(), 5u);
   EXPECT_EQ(static_cast<Gtk::MenuItem*>(tops.back())->get_label(), "_Page");
   EXPECT_EQ(b->mnuFind.get_label(), "_Find\u2026");
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST_F(PageMenu, ZoomKeysStepTheLevelShowItBrieflyAndCtrl0ResetsIt) {
+  using test::PumpUntil;
+  b->brwWebBrowser_StatusTextChange("http://home.example/link");
+  struct Step { guint key; GdkModifierType state; double zoom; };
+  const Step steps[] = {
+      {GDK_KEY_plus, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), 1.1},  // plus needs Shift here
+      {GDK_KEY_equal, GDK_CONTROL_MASK, 1.2},
+      {GDK_KEY_KP_Add, GDK_CONTROL_MASK, 1.33},
+      {GDK_KEY_minus, GDK_CONTROL_MASK, 1.2},
+      {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, 1.1},
+      {GDK_KEY_0, GDK_CONTROL_MASK, 1.0},
+  };
+  for (const Step& s : steps) {
+    Key(s.key, s.state);
+    EXPECT_DOUBLE_EQ(t.web->zoom, s.zoom) << gdk_keyval_name(s.key);
+    EXPECT_EQ(b->lbBrowserCaption.get_text(), ZoomText(s.zoom)) << gdk_keyval_name(s.key);
+  }
+  for (int i = 0; i < 20; ++i) Key(GDK_KEY_minus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(t.web->zoom, 0.3);
+  for (int i = 0; i < 20; ++i) Key(GDK_KEY_equal, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(t.web->zoom, 3.0);
+  // Ctrl and the wheel over the page, a step a notch.
+  for (GdkScrollDirection direction : {GDK_SCROLL_DOWN, GDK_SCROLL_DOWN, GDK_SCROLL_UP}) {
+    GdkEvent* e = gdk_event_new(GDK_SCROLL);
+    e->scroll.window = GDK_WINDOW(g_object_ref(b->get_window()->gobj()));
+    e->scroll.direction = direction;
+    e->scroll.state = GDK_CONTROL_MASK;
+    gtk_widget_event(GTK_WIDGET(t.web->widget().gobj()), e);
+    gdk_event_free(e);
+  }
+  EXPECT_DOUBLE_EQ(t.web->zoom, 2.4);
+  // The note gives way to the page's status text again.
+  EXPECT_TRUE(PumpUntil([&] { return b->lbBrowserCaption.get_text() == "http://home.example/link"; },
+                        frmBrowser::kZoomNoteMs + 5000));
 }
 
 }  // namespace

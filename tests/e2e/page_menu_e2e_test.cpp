@@ -1,4 +1,4 @@
-// Find in page on the real engine.
+// The Page menu on the real engine: find and zoom.
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
@@ -8,6 +8,7 @@
 #include "support/page_script.h"
 
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
 namespace tarnwick {
 namespace {
@@ -69,6 +70,30 @@ TEST(FindOnEngine, TypingFasterThanTheEngineAnswersShowsTheLastTextAndTheMatchTh
   for (const char* text : {"wo", "wok", "woke"}) b.findBar.entry().set_text(text);
   ASSERT_TRUE(PumpUntil([&] { return b.findBar.Result() == "Not found"; }, 10000)) << b.findBar.Result();
   EXPECT_EQ(at(), "");
+}
+
+TEST(ZoomOnEngine, StepsTheEnginesLevelHoldsItAcrossNavigationsAndCtrl0ResetsIt) {
+  LocalServer server;
+  server.route("/", {200, LocalServer::Page("First", "<p>first</p>")});
+  server.route("/next", {200, LocalServer::Page("Next", "<p>next</p>")});
+  TestApp t{[] { return std::make_unique<WebKitControl>(); }};
+  t.dir.write("HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=" + server.url("/") + "\r\n");
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "First"; }, 15000));
+  WebKitWebView* view = static_cast<WebKitControl&>(*b.brwWebBrowser).view();
+
+  b.mnuZoomIn_Click();
+  b.mnuZoomIn_Click();
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(view), 1.2);
+  b.mnuZoomOut_Click();
+  b.mnuZoomOut_Click();
+  b.mnuZoomOut_Click();
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(view), 0.9);
+  b.brwWebBrowser->Navigate(server.url("/next"));
+  ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Next"; }, 15000));
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(view), 0.9) << "the level holds on the next page";
+  b.mnuNormalSize_Click();
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(view), 1.0);
 }
 
 }  // namespace
