@@ -3,7 +3,11 @@
 // another process on 127.0.0.1. Also times the steps on their own (the
 // download, the byte-to-text rule, setting the text).
 //
-//   source_viewer_bench [megabytes=20] [runs=7] [line_bytes=100]
+//   source_viewer_bench [size=20] [runs=7] [line_bytes=100] [tabs=1]
+//
+// The size is in megabytes (10^6 bytes), or in MiB with that suffix ("64MiB").
+// With tabs 0 the page holds no tab, as minified pages do: a long line is
+// then one long stretch of text between tabs.
 //
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24".
 #include "browser/frm_browser.h"
@@ -36,15 +40,17 @@ constexpr std::size_t kPiece = std::size_t{256} << 10;
 double Ms(gint64 from, gint64 to) { return static_cast<double>(to - from) / 1000.0; }
 
 // A page of about `bytes` bytes in lines of `line_bytes`: HTML-like ASCII
-// with a few UTF-8 letters and Windows-1252 bytes, as real pages have.
-std::string MakePage(std::size_t bytes, std::size_t line_bytes) {
+// with a few UTF-8 letters and Windows-1252 bytes, as real pages have, and
+// tabs when asked for.
+std::string MakePage(std::size_t bytes, std::size_t line_bytes, bool tabs) {
   std::string page = "<!DOCTYPE html><html><head><title>Large</title></head><body>\n";
   static const char* kWords[] = {"<div class=\"row\">", "caf\xC3\xA9", "na\xEFve", "lorem", "ipsum",
                                  "<a href=\"/x?y=1&amp;z=2\">link</a>", "\xE2\x80\x94", "</div>", "\t"};
+  const std::size_t words = sizeof kWords / sizeof *kWords - (tabs ? 0 : 1);  // the tab is last
   std::size_t w = 0, line = 0;
   page.reserve(bytes + 256);
   while (page.size() < bytes) {
-    const std::string word = kWords[w++ % (sizeof kWords / sizeof *kWords)];
+    const std::string word = kWords[w++ % words];
     page += word;
     line += word.size() + 1;
     if (line >= line_bytes) { page += '\n'; line = 0; }
@@ -70,10 +76,16 @@ void Print(const char* what, const std::vector<double>& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
+  std::size_t bytes = 20 * 1000 * 1000;
+  if (argc > 1) {
+    char* unit = nullptr;
+    const std::size_t amount = std::strtoul(argv[1], &unit, 10);
+    bytes = std::string(unit) == "MiB" ? amount << 20 : amount * 1000 * 1000;
+  }
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::size_t line_bytes = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 100;
-  const std::string page = MakePage(megabytes * 1000 * 1000, line_bytes);
+  const bool tabs = argc > 4 ? std::atoi(argv[4]) != 0 : true;
+  const std::string page = MakePage(bytes, line_bytes, tabs);
 
   // The server runs in a child process, so its work does not land on the
   // viewer's thread; the port comes back through a pipe.
@@ -148,13 +160,15 @@ int main(int argc, char** argv) {
     const std::string text = SourceText(result.bytes);
     convert.push_back(Ms(t0, g_get_monotonic_time()));
 
-    // As the viewer builds it: pieces of the download's size, away from the
-    // view, then put in place.
+    // As the viewer builds it: the text of each piece of the download's
+    // size, away from the view, then put in place.
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < result.bytes.size(); at += kPiece)
+      pieces.push_back(SourceText(std::string_view(result.bytes).substr(at, kPiece)));
     RichTextBox box;
     t0 = g_get_monotonic_time();
     box.BeginText();
-    for (std::size_t at = 0; at < text.size(); at += kPiece)
-      box.AppendText(std::string_view(text).substr(at, kPiece));
+    for (const std::string& piece : pieces) box.AppendText(piece);
     box.EndText();
     set_text.push_back(Ms(t0, g_get_monotonic_time()));
   }

@@ -9,6 +9,8 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <cstring>
+
 namespace tarnwick {
 namespace {
 
@@ -65,6 +67,9 @@ void RichTextBox::RefuseDrops() {
 
 void RichTextBox::BeginText() {
   pending_ = Gtk::TextBuffer::create();
+  run_tag_ = pending_->create_tag();
+  run_bytes_ = 0;
+  run_tagged_ = false;
   held_cr_ = false;
 }
 
@@ -84,10 +89,51 @@ void RichTextBox::AppendText(std::string_view text) {
 }
 
 void RichTextBox::Insert(std::string_view text) {
+  // Lines end at LF here; a CR alone ends a line of the text store too, but
+  // counting it as none only cuts such lines into runs where none is needed.
+  // Text without long lines goes in as one piece.
+  const auto continues = [&text](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  std::size_t from = 0, at = 0;
+  while (at < text.size()) {
+    const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
+    const std::size_t line_end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
+                                    : text.size();
+    std::size_t room = kRunBytes > run_bytes_ ? kRunBytes - run_bytes_ : 0;
+    while (line_end - at > room) {
+      // The run ends inside this line, at the start of a character.
+      std::size_t cut = at + room;
+      while (cut > at && continues(cut)) --cut;
+      while (cut < line_end && continues(cut)) ++cut;
+      InsertRun(text.substr(from, cut - from), run_tagged_);
+      from = at = cut;
+      run_bytes_ = 0;
+      run_tagged_ = !run_tagged_;
+      room = kRunBytes;
+    }
+    if (!lf) {
+      run_bytes_ += line_end - at;
+      break;
+    }
+    at = line_end + 1;
+    if (run_tagged_) {
+      InsertRun(text.substr(from, at - from), true);
+      from = at;
+    }
+    run_bytes_ = 0;
+    run_tagged_ = false;
+  }
+  InsertRun(text.substr(from), run_tagged_);
+}
+
+void RichTextBox::InsertRun(std::string_view text, bool tagged) {
   if (text.empty()) return;
   GtkTextIter end;
   gtk_text_buffer_get_end_iter(pending_->gobj(), &end);
-  gtk_text_buffer_insert(pending_->gobj(), &end, text.data(), static_cast<gint>(text.size()));
+  if (tagged)
+    gtk_text_buffer_insert_with_tags(pending_->gobj(), &end, text.data(), static_cast<gint>(text.size()),
+                                     run_tag_->gobj(), nullptr);
+  else
+    gtk_text_buffer_insert(pending_->gobj(), &end, text.data(), static_cast<gint>(text.size()));
 }
 
 void RichTextBox::EndText() {
@@ -108,6 +154,7 @@ void RichTextBox::EndText() {
   buffer_changed_.disconnect();
   buffer_changed_ = pending_->signal_changed().connect([this] { Changed.emit(); });
   pending_.reset();
+  run_tag_.reset();
   Changed.emit();
 }
 

@@ -45,14 +45,26 @@ class RichTextBox : public Gtk::ScrolledWindow {
   // The number of characters held.
   int Length() const;
 
+  // The toolkit lays out each line as one paragraph, shaping each stretch
+  // of it in one style as one piece, at a cost that grows faster than the
+  // stretch: a line of a megabyte without a tab took seconds to show. Long
+  // lines built by AppendText are therefore stored in runs of at most
+  // kRunBytes, every other one under a tag that sets nothing: the text and
+  // its look stay the same, and no stretch gets long.
+  static constexpr std::size_t kRunBytes = 4096;
+
   Gtk::TextView view;
   // The text changed: an edit, or a whole new text put in place.
   sigc::signal<void()> Changed;
 
  private:
   void Insert(std::string_view text);
+  void InsertRun(std::string_view text, bool tagged);
 
   Glib::RefPtr<Gtk::TextBuffer> pending_;  // the text being built
+  Glib::RefPtr<Gtk::TextTag> run_tag_;     // in pending_'s tag table
+  std::size_t run_bytes_ = 0;  // bytes of the current run of the last line
+  bool run_tagged_ = false;    // whether that run is under run_tag_
   // A CR that ended the last piece, held back: a CR and the LF after it make
   // one line end only when the text store receives them together.
   bool held_cr_ = false;

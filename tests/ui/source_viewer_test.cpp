@@ -104,6 +104,44 @@ TEST(SourceTextArea, TextBuiltFromPiecesIsTheWholeTextSetAtOnce) {
   }
 }
 
+// Long lines are stored in short runs whatever the pieces they came in,
+// characters of several bytes and a CR LF across pieces included, and the
+// text is the same.
+TEST(SourceTextArea, LongLinesAreStoredInShortRunsOfTheSameText) {
+  std::string long_line;
+  while (long_line.size() < 5 * RichTextBox::kRunBytes) long_line += "ab\xC3\xA9\xE2\x82\xAC ";
+  const std::string whole = "short\n" + long_line + "\r\nnext\n" + long_line.substr(2) + "\r\n\nend";
+  const auto starts_character = [&](std::size_t i) {
+    return i >= whole.size() || (static_cast<unsigned char>(whole[i]) & 0xC0) != 0x80;
+  };
+  for (std::size_t step : {std::size_t{1}, std::size_t{7}, RichTextBox::kRunBytes - 1, whole.size()}) {
+    RichTextBox box;
+    box.BeginText();
+    for (std::size_t at = 0, next; at < whole.size(); at = next) {
+      next = std::min(at + step, whole.size());
+      while (!starts_character(next)) ++next;
+      box.AppendText(std::string_view(whole).substr(at, next - at));
+    }
+    box.EndText();
+    const std::string text = box.Text();
+    const auto differ = std::mismatch(text.begin(), text.end(), whole.begin(), whole.end());
+    ASSERT_TRUE(text == whole) << "pieces of " << step << " bytes: the text differs from byte "
+                               << differ.first - text.begin();
+    // From one tag toggle to the next, no line holds more than a run.
+    auto buffer = box.view.get_buffer();
+    std::size_t longest = 0;
+    for (Gtk::TextIter from = buffer->begin(), to = from; !from.is_end(); from = to) {
+      to.forward_to_tag_toggle({});
+      std::string stretch = buffer->get_text(from, to, true);
+      for (std::size_t start = 0, end; start <= stretch.size(); start = end + 1) {
+        end = std::min(stretch.find('\n', start), stretch.size());
+        longest = std::max(longest, end - start);
+      }
+    }
+    EXPECT_LE(longest, RichTextBox::kRunBytes) << step;
+  }
+}
+
 TEST_F(SourceViewer, ComesUpWithCaptionTextAndPlaceThenKeepsItsPageUntilClosed) {
   const std::string first_bytes = std::string("<p>caf\xC3\xA9</p>\r\n\0x\n", 16);
   const std::string first = Page("first.html", first_bytes);
