@@ -18,12 +18,15 @@ WebKitWebContext* NewEngineContext(unsigned memory_limit_mib) {
   // service workers, the disk cache...) is derived from these two.
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
-  // The engine checks the process's memory every few seconds and releases
-  // caches as it nears the limit; at the limit it ends the process.
+  // The engine checks the process's memory every ten seconds and releases
+  // caches as it nears the limit; at the limit it ends the process. Each
+  // check reads the process's whole memory map (about 10 ms of processor
+  // time), so it is not made more often: a page that sits still costs next
+  // to nothing.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, memory_limit_mib);
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
-  webkit_memory_pressure_settings_set_poll_interval(memory, 2.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 10.0);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                   "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
