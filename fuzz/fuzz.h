@@ -45,7 +45,10 @@ class Fields {
     return b;
   }
   std::string_view String() {
-    const std::size_t n = std::min<std::size_t>(Byte(), rest_.size());
+    // The length byte is taken first: the order in which a call's
+    // arguments are evaluated differs between compilers.
+    const std::size_t wanted = Byte();
+    const std::size_t n = std::min(wanted, rest_.size());
     const std::string_view s = rest_.substr(0, n);
     rest_.remove_prefix(n);
     return s;
