@@ -125,6 +125,9 @@ void DownloadFlow::CloseDialog(int id) {
 
 void DownloadFlow::ShowProgress() {
   status_.set_text(board_.StatusText());
+  // While a page loads the bar is the page's; the downloads have it back
+  // once the page is done.
+  if (web_.Busy()) return;
   bar_.show();
   if (const auto percent = board_.Percent()) bar_.SetValue(*percent);
 }

@@ -91,6 +91,32 @@ TEST_F(SaveDialogFixture, AFailedDownloadIsToldInAWarningBoxNamingTheFileAndTheR
   EXPECT_EQ(t.boxes.asked[0].title, "Tarnwick");
 }
 
+TEST_F(SaveDialogFixture, APageLoadingMeanwhileHasTheBarAndTheDownloadGetsItBackAfter) {
+  const std::string folder = t.dir.file("Saved");
+  ASSERT_EQ(g_mkdir(folder.c_str(), 0755), 0);
+  test::DownloadFolderAt downloads(folder);
+  t.web->FileDownloadStart.emit(7, "big.iso");
+  ASSERT_TRUE(PumpUntil([&] { return Dialog(7)->get_filename() == folder + "/big.iso"; }));
+  Press(7, Gtk::RESPONSE_ACCEPT);
+  ASSERT_TRUE(PumpUntil([&] { return Called("SaveFileDownload:7:" + folder + "/big.iso"); }));
+  t.web->FileDownloadProgress.emit(7, 10, 100);
+  EXPECT_EQ(b->ProgressBar1.Value(), 10.0f);
+
+  t.web->busy = true;
+  t.web->DownloadBegin.emit();
+  t.web->ProgressChange.emit(60, 100);
+  t.web->FileDownloadProgress.emit(7, 20, 100);
+  EXPECT_EQ(b->ProgressBar1.Value(), 60.0f) << "the page's own progress";
+  EXPECT_EQ(Status(), "Saving big.iso (20 %)");
+
+  t.web->busy = false;
+  t.web->DownloadComplete.emit();
+  EXPECT_FALSE(b->ProgressBar1.get_visible());
+  t.web->FileDownloadProgress.emit(7, 30, 100);
+  EXPECT_TRUE(b->ProgressBar1.get_visible());
+  EXPECT_EQ(b->ProgressBar1.Value(), 30.0f);
+}
+
 TEST_F(SaveDialogFixture, AFailureWhileTheDialogIsUpClosesIt) {
   // For example the server answered with an error page instead of the file.
   t.web->FileDownloadStart.emit(6, "gone.zip");
