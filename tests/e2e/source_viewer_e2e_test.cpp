@@ -141,15 +141,7 @@ TEST_F(SourceViewerOnEngine, StopOrTheTimeLimitEndsASlowDownloadAndViewSourceWor
   t.app.transfer_timeout_seconds = 1;
   t.app.transfer_limit_seconds = 2;
 
-  const auto escape = [&] {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(browser->get_window()->gobj()));
-    event->key.send_event = TRUE;
-    event->key.keyval = GDK_KEY_Escape;
-    event->key.time = GDK_CURRENT_TIME;
-    gtk_widget_event(GTK_WIDGET(browser->gobj()), event);
-    gdk_event_free(event);
-  };
+  const auto escape = [&] { SendKeyTo(GTK_WIDGET(browser->gobj()), GDK_KEY_Escape); };
   const std::pair<const char*, std::function<void()>> stops[] = {
       {"the Stop button", [&] { browser->tbToolBar_ButtonClick("Stop"); }},
       {"Esc", escape},

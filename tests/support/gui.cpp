@@ -46,6 +46,25 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state) {
   gdk_event_free(event);
 }
 
+void SendKeyTo(GtkWidget* widget, guint keyval, GdkModifierType state) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(gtk_widget_get_toplevel(widget))));
+  event->key.send_event = TRUE;
+  event->key.keyval = keyval;
+  event->key.state = state;
+  event->key.time = GDK_CURRENT_TIME;
+  gtk_widget_event(widget, event);
+  gdk_event_free(event);
+}
+
+void FocusWindow(GtkWidget* window) {
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  focus->focus_change.in = TRUE;
+  gtk_widget_send_focus_change(window, focus);
+  gdk_event_free(focus);
+}
+
 namespace {
 std::string UserDirsFile() { return std::string(g_get_user_config_dir()) + "/user-dirs.dirs"; }
 }  // namespace

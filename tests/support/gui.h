@@ -29,6 +29,12 @@ void PumpPending();
 // keyboard arrives: through the toolkit's main event handling (grabs, the
 // window's access keys and shortcuts, then its focus widget).
 void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0));
+// Hands a key press straight to `widget`'s own event handling, past the
+// window's shortcuts and focus: the keys of one control, or of a window's
+// own key handler.
+void SendKeyTo(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0));
+// Gives `window` the keyboard focus as the window manager would give it.
+void FocusWindow(GtkWidget* window);
 
 // Delivers a pointer event (GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS or
 // GDK_BUTTON_RELEASE of `button`) at (x, y) of `window` as the display would,

@@ -41,14 +41,7 @@ struct BrowserFixture : ::testing::Test {
   }
   // A key press delivered to the main window as the toolkit delivers it.
   void Key(guint keyval, GdkModifierType state = GdkModifierType(0)) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(b->get_window()->gobj()));
-    event->key.send_event = TRUE;
-    event->key.keyval = keyval;
-    event->key.state = state;
-    event->key.time = GDK_CURRENT_TIME;
-    gtk_widget_event(GTK_WIDGET(b->gobj()), event);
-    gdk_event_free(event);
+    test::SendKeyTo(GTK_WIDGET(b->gobj()), keyval, state);
   }
 
   TestApp t;
@@ -90,14 +83,7 @@ TEST_F(BrowserFixture, TheBusyTimerIsOnBeforeTheControlIsAskedAndOffBeforeItStop
 TEST_F(BrowserFixture, RealKeyPressesInTheAddressBoxReachTheHandler) {
   Type("http://typed.example/");
   GtkWidget* entry = GTK_WIDGET(b->cboAddress.get_entry()->gobj());
-  for (guint keyval : {guint{GDK_KEY_a}, guint{GDK_KEY_Return}}) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(b->get_window()->gobj()));
-    event->key.send_event = TRUE;
-    event->key.keyval = keyval;
-    gtk_widget_event(entry, event);
-    gdk_event_free(event);
-  }
+  for (guint keyval : {guint{GDK_KEY_a}, guint{GDK_KEY_Return}}) test::SendKeyTo(entry, keyval);
   // The letter went into the box as typed (at the caret), then Enter sent it all.
   EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"ahttp://typed.example/"});
 }

@@ -168,9 +168,11 @@ TEST(HomePageDialog, AnAddressBeyondWindows1252IsStoredSoItOpensTheSamePage) {
   TestApp t;
   frmBrowser& b = t.app.windows.get<frmBrowser>();
   b.mnuSetHomePage_Click();
-  t.app.windows.existing<frmHomePageAddy>()->txtHomePageAddy.set_text("http://example.com/\u0416/caf\u00e9");
+  frmHomePageAddy* dialog = t.app.windows.existing<frmHomePageAddy>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->txtHomePageAddy.set_text("http://example.com/\u0416/caf\u00e9");
   t.boxes.Answer(MsgAnswer::Yes);
-  t.app.windows.existing<frmHomePageAddy>()->cmd_Save_Click();
+  dialog->cmd_Save_Click();
   EXPECT_EQ(t.boxes.asked.size(), 1u) << "stored without a warning";
   EXPECT_EQ(t.dir.read(kIni), "[DefaultPage]\r\nHomePage=http://example.com/%D0%96/caf\xE9\r\n");
   t.web->calls.clear();

@@ -296,11 +296,7 @@ TEST_F(FavoritesPanel, WideAddressesKeyboardSelectionAndWhatADoubleClickDoesShow
 
   // Down and Up in the list: the tooltip is the selected address, whole.
   // The window gets the keyboard focus as the window manager would give it.
-  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
-  focus->focus_change.window = GDK_WINDOW(g_object_ref(w->get_window()->gobj()));
-  focus->focus_change.in = TRUE;
-  gtk_widget_send_focus_change(GTK_WIDGET(w->gobj()), focus);
-  gdk_event_free(focus);
+  test::FocusWindow(GTK_WIDGET(w->gobj()));
   List1().view().grab_focus();
   List1().view().set_cursor(Gtk::TreeModel::Path("0"));
   EXPECT_EQ(List1().ToolTipText(), "http://a.test/");

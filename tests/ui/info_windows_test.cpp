@@ -273,12 +273,7 @@ TEST(CreditsWindow, TheTextBoxPassesTheFocusOnToTheHiddenButton) {
   TestApp t;
   frmCredits& credits = t.app.windows.show<frmCredits>();
   ASSERT_TRUE(PumpUntil([&] { return credits.get_mapped(); }));
-  // Give the window the keyboard focus as the window manager would.
-  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
-  focus->focus_change.window = GDK_WINDOW(g_object_ref(credits.get_window()->gobj()));
-  focus->focus_change.in = TRUE;
-  gtk_widget_send_focus_change(GTK_WIDGET(credits.gobj()), focus);
-  gdk_event_free(focus);
+  test::FocusWindow(GTK_WIDGET(credits.gobj()));
 
   credits.txtScroll.grab_focus();
   EXPECT_TRUE(PumpUntil([&] { return credits.cmdOk.is_focus(); }, 3000));
