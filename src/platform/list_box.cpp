@@ -7,7 +7,11 @@ ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
   column_->pack_start(cell_, true);
   column_->set_cell_data_func(cell_, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) { ShowEntry(row); });
   column_->set_expand(true);
+  // Rows are one line each: only the rows in view are measured and drawn,
+  // however long the list.
+  column_->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   view_.append_column(*column_);
+  view_.set_fixed_height_mode(true);
   view_.set_headers_visible(false);
   view_.set_activate_on_single_click(false);
   view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
@@ -24,7 +28,10 @@ ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
   }, false);
 }
 
-void ListBox::Clear() { store_->clear(); }
+void ListBox::Clear() {
+  store_->clear();
+  shown_.clear();
+}
 
 void ListBox::ShortenWideEntries(Shorten shorten) {
   shorten_ = std::move(shorten);
@@ -42,12 +49,24 @@ void ListBox::ShowEntry(const Gtk::TreeModel::iterator& row) {
     cell_.property_text() = text;
     return;
   }
-  const Width width = [this](const std::string& piece) {
-    int w = 0, h = 0;
-    view_.create_pango_layout(piece)->get_pixel_size(w, h);
-    return w;
-  };
-  cell_.property_text() = shorten_(text, available, width);
+  // The list is drawn and measured often: each entry is shortened once for
+  // each width of the list, with one layout for all the measuring.
+  if (available != shown_for_) {
+    shown_.clear();
+    shown_for_ = available;
+  }
+  auto it = shown_.find(text);
+  if (it == shown_.end()) {
+    if (!measure_) measure_ = view_.create_pango_layout("");
+    const Width width = [this](const std::string& piece) {
+      int w = 0, h = 0;
+      measure_->set_text(piece);
+      measure_->get_pixel_size(w, h);
+      return w;
+    };
+    it = shown_.emplace(text, shorten_(text, available, width)).first;
+  }
+  cell_.property_text() = it->second;
 }
 
 std::string ListBox::Shown(int index) {

@@ -5,6 +5,7 @@
 #include <gtkmm/treeview.h>
 
 #include <functional>
+#include <unordered_map>
 #include <string>
 
 namespace tarnwick {
@@ -54,6 +55,11 @@ class ListBox : public Gtk::ScrolledWindow {
   void ShowEntry(const Gtk::TreeModel::iterator& row);
 
   Shorten shorten_;
+  // The texts shown for entries too wide, for the room they were made for,
+  // and the layout that measures them.
+  std::unordered_map<std::string, std::string> shown_;
+  int shown_for_ = -1;
+  Glib::RefPtr<Pango::Layout> measure_;
   Gtk::CellRendererText cell_;  // before the view, which holds it while it lives
   Gtk::TreeViewColumn* column_ = nullptr;
   Gtk::TreeView view_;
