@@ -2,7 +2,6 @@
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
-#include "support/engine.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
@@ -394,19 +393,59 @@ TEST_F(EngineFixture, TheStatusLineNamesTheLinkUnderThePointerAndEmptiesWhenTheN
   EXPECT_EQ(b->lbBrowserCaption.get_text(), "") << "the link was on the page that went";
 }
 
+// The desktop's default program for mailto: addresses as GIO finds it now;
+// "" for none. GIO reads the desktop's folders once and follows their
+// changes from the main loop.
+std::string MailProgram() {
+  GAppInfo* handler = g_app_info_get_default_for_uri_scheme("mailto");
+  const char* id = handler ? g_app_info_get_id(handler) : nullptr;
+  std::string name = id ? id : "";
+  if (handler) g_object_unref(handler);
+  return name;
+}
+
+// A stand-in mail program that writes down the address it is given, made
+// the default for mailto: addresses in the tests' own desktop folders (the
+// test programs' data and configuration folders) while it lives.
+class StandInMailProgram {
+ public:
+  static constexpr const char* kId = "tarnwick-test-mail.desktop";
+
+  StandInMailProgram()
+      : entry_(std::string(g_get_user_data_dir()) + "/applications/" + kId),
+        defaults_(std::string(g_get_user_config_dir()) + "/mimeapps.list") {
+    const std::string got = dir_.file(kGiven);
+    dir_.write("mail", "#!/bin/sh\nprintf '%s' \"$1\" > '" + got + ".part' && mv '" + got + ".part' '" + got + "'\n");
+    std::filesystem::permissions(dir_.file("mail"), std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(std::filesystem::path(entry_).parent_path());
+    g_file_set_contents(entry_.c_str(),
+                        ("[Desktop Entry]\nType=Application\nName=Stand-in mail\nExec=" + dir_.file("mail") +
+                         " %u\nMimeType=x-scheme-handler/mailto;\n").c_str(), -1, nullptr);
+    g_file_set_contents(defaults_.c_str(),
+                        (std::string("[Default Applications]\nx-scheme-handler/mailto=") + kId + "\n").c_str(), -1,
+                        nullptr);
+  }
+  ~StandInMailProgram() {
+    std::filesystem::remove(entry_);
+    std::filesystem::remove(defaults_);
+    PumpUntil([] { return MailProgram() != kId; });
+  }
+  StandInMailProgram(const StandInMailProgram&) = delete;
+  StandInMailProgram& operator=(const StandInMailProgram&) = delete;
+
+  bool started() const { return dir_.exists(kGiven); }
+  // The address it was given.
+  std::string given() const { return dir_.read(kGiven); }
+
+ private:
+  static constexpr const char* kGiven = "address-given";
+  test::TempAppDir dir_{false, "tarnwick-mail-"};
+  std::string entry_, defaults_;
+};
+
 TEST(MailE2E, AClickedMailLinkGoesToTheMailProgramAndThePageStays) {
-  // A stand-in mail program, the desktop's default for mailto: addresses,
-  // that writes down the address it is given.
-  test::TempAppDir xdg(false, "tarnwick-xdg-");
-  const std::string got = xdg.file("address-given");
-  xdg.write("mail", "#!/bin/sh\nprintf '%s' \"$1\" > '" + got + ".part' && mv '" + got + ".part' '" + got + "'\n");
-  std::filesystem::permissions(xdg.file("mail"), std::filesystem::perms::owner_all);
-  std::filesystem::create_directory(xdg.file("applications"));
-  xdg.write("applications/tarnwick-test-mail.desktop",
-            "[Desktop Entry]\nType=Application\nName=Stand-in mail\nExec=" + xdg.file("mail") +
-                " %u\nMimeType=x-scheme-handler/mailto;\n");
-  xdg.write("mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=tarnwick-test-mail.desktop\n");
-  test::EnvironmentVariable data_home("XDG_DATA_HOME", xdg.path()), config_home("XDG_CONFIG_HOME", xdg.path());
+  StandInMailProgram mailer;
+  ASSERT_TRUE(PumpUntil([] { return MailProgram() == StandInMailProgram::kId; })) << MailProgram();
 
   const std::string mail = "mailto:someone@example.com?subject=Tarnwick";
   LocalServer server;
@@ -421,8 +460,8 @@ TEST(MailE2E, AClickedMailLinkGoesToTheMailProgramAndThePageStays) {
   }));
 
   test::ClickAt(page, 40, 40);
-  ASSERT_TRUE(PumpUntil([&] { return xdg.exists("address-given"); }, 10000)) << "the mail program was started";
-  EXPECT_EQ(xdg.read("address-given"), mail);
+  ASSERT_TRUE(PumpUntil([&] { return mailer.started(); }, 10000)) << "the mail program was started";
+  EXPECT_EQ(mailer.given(), mail);
   EXPECT_TRUE(t.boxes.asked.empty());
   EXPECT_EQ(b.brwWebBrowser->LocationURL(), server.url("/")) << "the page stays";
   EXPECT_EQ(b.get_title(), std::string(CaptionBanner) + "Mail Link");
@@ -458,13 +497,8 @@ TEST(AddressBoxE2E, TextTypedWhileAPageLoadsIsNeitherReplacedNorMixedWithItsAddr
 TEST(MailE2E, AMailAddressOpensNoPageAndAMissingMailProgramIsReported) {
   LocalServer server;
   server.route("/", {200, LocalServer::Page("Home Page")});
-  // The user's own settings cannot name a mail program here.
-  test::TempAppDir xdg(false, "tarnwick-xdg-");
-  test::EnvironmentVariable data_home("XDG_DATA_HOME", xdg.path()), config_home("XDG_CONFIG_HOME", xdg.path());
-  if (GAppInfo* handler = g_app_info_get_default_for_uri_scheme("mailto")) {
-    g_object_unref(handler);
-    GTEST_SKIP() << "this machine has a mail program";
-  }
+  // The tests' own desktop folders name no mail program; the machine's may.
+  if (!MailProgram().empty()) GTEST_SKIP() << "this machine has a mail program: " << MailProgram();
   TestApp t([&t] { return std::make_unique<WebKitControl>(&t.boxes); });
   t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/")));
   frmBrowser& b = t.app.windows.get<frmBrowser>();

@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <stdexcept>
-#include <utility>
 
 namespace tarnwick::test {
 
@@ -29,16 +28,6 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes) {
 FileSizeLimit::~FileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &old_);
   std::signal(SIGXFSZ, old_signal_);
-}
-
-EnvironmentVariable::EnvironmentVariable(std::string name, const std::string& value) : name_(std::move(name)) {
-  if (const char* old = g_getenv(name_.c_str())) old_ = old;
-  g_setenv(name_.c_str(), value.c_str(), TRUE);
-}
-
-EnvironmentVariable::~EnvironmentVariable() {
-  if (old_) g_setenv(name_.c_str(), old_->c_str(), TRUE);
-  else g_unsetenv(name_.c_str());
 }
 
 }  // namespace tarnwick::test

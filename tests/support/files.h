@@ -1,7 +1,6 @@
 #pragma once
 #include <sys/resource.h>
 
-#include <optional>
 #include <string>
 
 namespace tarnwick::test {
@@ -26,21 +25,6 @@ class FileSizeLimit {
   rlimit old_{};
   void (*old_signal_)(int) = nullptr;
   bool ok_ = false;
-};
-
-// Gives an environment variable a value while it lives; its old value, or
-// its absence, comes back on leaving, so that no later test of the same
-// process sees it.
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(std::string name, const std::string& value);
-  ~EnvironmentVariable();
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
 };
 
 }  // namespace tarnwick::test
