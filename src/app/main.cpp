@@ -17,13 +17,21 @@ int main() {
   const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
   tarnwick::StartupStage("gtk-init");
   tarnwick::GtkMessageBoxes boxes;
+  // The engine starts its processes with the first web control. Made now,
+  // before the application registers and the main window is built, they
+  // start while all that runs; the main window takes this control.
+  std::unique_ptr<tarnwick::WebControl> first_control = std::make_unique<tarnwick::WebKitControl>(&boxes);
   std::optional<tarnwick::App> app;
   application->signal_activate().connect([&] {
     // The program ends when it says so (closing the main window), not when
     // its last window is gone.
     application->hold();
     app.emplace(
-        boxes, [&boxes] { return std::make_unique<tarnwick::WebKitControl>(&boxes); },
+        boxes,
+        [&boxes, &first_control]() -> std::unique_ptr<tarnwick::WebControl> {
+          if (first_control) return std::move(first_control);
+          return std::make_unique<tarnwick::WebKitControl>(&boxes);
+        },
         [&application] { application->quit(); });
     app->windows.get<tarnwick::frmBrowser>().Show();
   });

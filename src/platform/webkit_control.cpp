@@ -191,6 +191,24 @@ bool WebKitControl::SetWebProcessMemoryLimit(unsigned mib) {
   return true;
 }
 
+namespace {
+
+// Classic scroll bars. The engine follows the toolkit's setting, and its
+// overlay scroll bars fade out for seconds after every load of a page that
+// scrolls, repainting all the while: with them off a page that sits still
+// costs no processor time. The engine hands the setting on to its processes
+// as it changes, and the toolkit takes some 20 ms to apply it, so it is set
+// once the first view has started those processes, not before.
+void UseClassicScrollBars() {
+  static const bool set = [] {
+    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
+    return true;
+  }();
+  static_cast<void>(set);
+}
+
+}  // namespace
+
 WebKitWebContext* WebKitControl::Context() {
   EngineSession& session = Session();
   if (!session.context) {
@@ -198,11 +216,6 @@ WebKitWebContext* WebKitControl::Context() {
     session.context.reset(NewEngineContext(limit ? limit : WebProcessMemoryLimitMiB(MachineMemoryBytes())));
     webkit_web_context_set_sandbox_enabled(session.context.get(), TRUE);
     webkit_web_context_set_cache_model(session.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
-    // Classic scroll bars. The engine follows the toolkit's setting, and its
-    // overlay scroll bars fade out for seconds after every load of a page
-    // that scrolls, repainting all the while: with them off a page that sits
-    // still costs no processor time.
-    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   }
   return session.context.get();
 }
@@ -241,6 +254,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   // without that wait. The script runs in no page and reports nothing.
   webkit_web_view_evaluate_javascript(view_, "void 0", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   StartupStage("engine-started");
+  UseClassicScrollBars();
   if (StartupTraceOn()) {
     static bool painted = false;
     g_signal_connect(view_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
