@@ -204,18 +204,7 @@ struct ContextMenuFixture : DownloadFixture {
   // A right button press on the page at (x, y), as the toolkit delivers it.
   void RightPress(int x, int y) {
     GtkWidget* view = GTK_WIDGET(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
-    GdkWindow* window = gtk_widget_get_window(view);
-    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = x;
-    event->button.y = y;
-    gdk_window_get_root_coords(window, x, y, nullptr, nullptr);
-    event->button.button = 3;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    test::SendPointer(gtk_widget_get_window(view), GDK_BUTTON_PRESS, x, y, 3);
   }
   // The menu shown, or null.
   static GtkMenu* ShownMenu() {

@@ -27,8 +27,9 @@ void PumpPending() {
   }
 }
 
-void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+namespace {
+void SendKeyEvent(GdkEventType type, GtkWidget* widget, guint keyval, GdkModifierType state) {
+  GdkEvent* event = gdk_event_new(type);
   GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
   event->key.window = GDK_WINDOW(g_object_ref(window));
   event->key.send_event = TRUE;
@@ -38,12 +39,23 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state) {
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval, &keys, &n) &&
-      n > 0)
+      n > 0) {
     event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+  }
   g_free(keys);
   gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
   gtk_main_do_event(event);
   gdk_event_free(event);
+}
+}  // namespace
+
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state) {
+  SendKeyEvent(GDK_KEY_PRESS, widget, keyval, state);
+}
+
+void SendKeyRelease(GtkWidget* widget, guint keyval, GdkModifierType state) {
+  SendKeyEvent(GDK_KEY_RELEASE, widget, keyval, state);
 }
 
 void SendKeyTo(GtkWidget* widget, guint keyval, GdkModifierType state) {

@@ -29,6 +29,8 @@ void PumpPending();
 // keyboard arrives: through the toolkit's main event handling (grabs, the
 // window's access keys and shortcuts, then its focus widget).
 void SendKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0));
+// The key's release, delivered the same way.
+void SendKeyRelease(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0));
 // Hands a key press straight to `widget`'s own event handling, past the
 // window's shortcuts and focus: the keys of one control, or of a window's
 // own key handler.

@@ -30,24 +30,8 @@ void Click(const Glib::RefPtr<Gdk::Window>& window, int x, int y, guint button) 
 
 // Ctrl and a key, pressed and released on the window.
 void CtrlKey(Gtk::Window& window, guint keyval) {
-  GdkKeymapKey* keys = nullptr;
-  gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
-                                                &keys, &n));
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* e = gdk_event_new(type);
-    e->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-    e->key.send_event = TRUE;
-    e->key.time = GDK_CURRENT_TIME;
-    e->key.state = GDK_CONTROL_MASK;
-    e->key.keyval = keyval;
-    e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    e->key.group = static_cast<guint8>(keys[0].group);
-    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_main_do_event(e);
-    gdk_event_free(e);
-  }
-  g_free(keys);
+  test::SendKey(GTK_WIDGET(window.gobj()), keyval, GDK_CONTROL_MASK);
+  test::SendKeyRelease(GTK_WIDGET(window.gobj()), keyval, GDK_CONTROL_MASK);
 }
 
 Glib::RefPtr<Gtk::Clipboard> Clipboard() { return Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD); }
