@@ -5,6 +5,7 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -86,6 +87,18 @@ void Form::SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decor
     window->set_functions(functions_);
     window->set_decorations(decorations_);
   }
+}
+
+void Form::CloseOnEscape() {
+  // Connected after the window's own handling, so the control with the focus
+  // (an open list, a find bar) has the key first.
+  signal_key_press_event().connect([this](GdkEventKey* e) {
+    const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
+    if (e->keyval != GDK_KEY_Escape || mods != 0) return false;
+    // The close box's way: a delete request, handled once this key is done.
+    close();
+    return true;
+  }, true);
 }
 
 bool Form::on_delete_event(GdkEventAny*) {

@@ -45,6 +45,9 @@ class Form : public Gtk::Window {
   // for windows that must not be maximised, minimised or closed from the
   // title bar. Applied whenever the window is realised.
   void SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decorations);
+  // Lets Esc close the window as its close box does, as a desktop's dialogs
+  // do, once the control with the focus has left the key alone.
+  void CloseOnEscape();
 
   bool on_delete_event(GdkEventAny* event) override;
   void on_realize() override;

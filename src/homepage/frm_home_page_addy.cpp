@@ -14,6 +14,7 @@ frmHomePageAddy::frmHomePageAddy(App& app)
   set_resizable(false);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
+  CloseOnEscape();
   // Label, box and button keep their designed widths and margins; their
   // heights are the toolkit's own, so the rows stack instead of overlapping.
   layout.set_border_width(TwipsToPixels(120));

@@ -20,6 +20,7 @@ frmAbout::frmAbout(App& app) : Form(app) {
   set_skip_taskbar_hint(true);
   UseProgramIcon(*this);
   SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
+  CloseOnEscape();
 
   const auto tile = info::Picture("tile.png");
   // An image control takes its picture's size; the hot spots have their own.

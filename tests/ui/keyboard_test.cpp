@@ -1,7 +1,11 @@
 // The keyboard on the program's windows: the default answers of message
-// boxes, the menus' access keys and F10, Enter in the home page dialog.
+// boxes, the menus' access keys and F10, Enter in the home page dialog, Esc
+// in the dialogs.
 #include "browser/frm_browser.h"
 #include "homepage/frm_home_page_addy.h"
+#include "info/frm_about.h"
+#include "info/frm_credits.h"
+#include "search/frm_search.h"
 #include "platform/gtk_message_boxes.h"
 #include "support/gui.h"
 
@@ -13,6 +17,7 @@
 namespace tarnwick {
 namespace {
 
+using test::PumpPending;
 using test::PumpUntil;
 using test::SendKey;
 using test::TestApp;
@@ -149,6 +154,45 @@ TEST(HomePageDialogKeys, EnterInTheTextBoxPressesSaveSettings) {
   ASSERT_EQ(t.boxes.asked.size(), 1u);
   EXPECT_EQ(t.boxes.asked[0].text, "Do you want to make \"http://typed.example/\" your home page?");
   EXPECT_TRUE(dialog->cmd_Save.has_default());
+}
+
+// Esc in a dialog does what its close box does: the dialog is unloaded, and
+// what was typed into it is gone. A window without a close box of its own
+// (the credits) keeps Esc for nothing.
+TEST(DialogKeys, EscClosesTheDialogsAsTheirCloseBoxDoes) {
+  TestApp t;
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return b.get_mapped(); }));
+
+  b.mnuSearch_Click();
+  auto* search = t.app.windows.existing<frmSearch>();
+  ASSERT_TRUE(PumpUntil([&] { return search->get_mapped(); }));
+  search->Text1.set_text("typed words");
+  search->Text1.grab_focus();
+  SendKey(GTK_WIDGET(search->Text1.gobj()), GDK_KEY_Escape);
+  EXPECT_TRUE(PumpUntil([&] { return !t.app.windows.existing<frmSearch>(); }, 3000)) << "the search window";
+
+  b.mnuSetHomePage_Click();
+  auto* home = t.app.windows.existing<frmHomePageAddy>();
+  ASSERT_TRUE(PumpUntil([&] { return home->get_mapped(); }));
+  home->txtHomePageAddy.set_text("http://unsaved.example/");
+  home->txtHomePageAddy.grab_focus();
+  SendKey(GTK_WIDGET(home->txtHomePageAddy.gobj()), GDK_KEY_Escape);
+  EXPECT_TRUE(PumpUntil([&] { return !t.app.windows.existing<frmHomePageAddy>(); }, 3000)) << "the home page dialog";
+  EXPECT_TRUE(t.boxes.asked.empty()) << "nothing was saved or asked";
+
+  b.mnuTarnwickInfo_Click();
+  auto* about = t.app.windows.existing<frmAbout>();
+  ASSERT_TRUE(PumpUntil([&] { return about->get_mapped(); }));
+  SendKey(GTK_WIDGET(about->gobj()), GDK_KEY_Escape);
+  EXPECT_TRUE(PumpUntil([&] { return !t.app.windows.existing<frmAbout>(); }, 3000)) << "the about window";
+
+  b.mnuCredits_Click();
+  auto* credits = t.app.windows.existing<frmCredits>();
+  ASSERT_TRUE(PumpUntil([&] { return credits->get_mapped(); }));
+  SendKey(GTK_WIDGET(credits->gobj()), GDK_KEY_Escape);
+  PumpPending();
+  EXPECT_EQ(t.app.windows.existing<frmCredits>(), credits) << "the credits close by their CLOSE label alone";
 }
 
 }  // namespace
