@@ -56,11 +56,12 @@ class WebKitDownloads;
 //                                      the reason (a cancelled load shows none).
 //   web-process-terminated          -> a page offering to load the page again.
 //   the find controller's counted-matches, found-text and
-//   failed-to-find-text             -> FindResult(matches). The engine answers
-//                                      every count in turn, slowly on a long
-//                                      page: a text typed while one is counted
-//                                      waits for that answer, and only the
-//                                      last text's answers are raised.
+//   failed-to-find-text             -> FindResult(matches). The engine is
+//                                      asked one thing at a time: a text typed
+//                                      or a step taken while it still answers
+//                                      waits its turn (of the texts, only the
+//                                      last), and only the last text's answers
+//                                      are raised.
 // Stop before the engine started the load stops it as soon as it starts.
 // A javascript: address is not opened: text from the address box, the
 // favorites file or a link meant for a new window never runs as code in the
@@ -203,15 +204,18 @@ class WebKitControl : public WebControl {
   bool ended_busy_ = false;      // ... and did so
   void FindNew(const std::string& text, bool backwards);
   void FindStep(bool backwards);
+  void FindAskNext();
   void FindCounted(unsigned matches);
-  // An answer of the engine's for the text it holds, not for an earlier one.
-  bool FindAnswerIsCurrent() const { return find_counting_ == 0 && !find_next_ && !find_text_.empty(); }
+  void FindSearched(bool found);
+  // True while the engine has answers to give (and they are not overdue).
+  bool FindWaitsForEngine();
   std::string find_text_;      // the text the engine's find controller holds
   unsigned find_matches_ = 0;  // its matches, as the engine counted them
   unsigned find_counting_ = 0;   // counts asked for, not yet answered
-  int64_t find_asked_at_ = 0;    // when the last one was asked for (monotonic)
-  std::optional<std::string> find_next_;  // a new text waiting for that answer
-  std::vector<bool> find_steps_;          // steps asked for since (true: back)
+  unsigned find_searching_ = 0;  // searches and steps asked for, not yet answered
+  int64_t find_asked_at_ = 0;    // when the engine was last asked (monotonic)
+  std::optional<std::string> find_next_;  // a new text waiting its turn
+  std::vector<bool> find_steps_;          // steps waiting their turn (true: back)
   std::unique_ptr<WebKitDownloads> downloads_;
   sigc::connection crash_page_;
   sigc::connection open_later_;

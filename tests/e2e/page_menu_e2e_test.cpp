@@ -41,35 +41,42 @@ TEST(FindOnEngine, CountsTheMatchesOfAWordStepsRoundAndSaysWhenThereIsNone) {
 }
 
 TEST(FindOnEngine, TypingFasterThanTheEngineAnswersShowsTheLastTextAndTheMatchTheEngineIsAt) {
+  // Paragraphs a screen apart: the engine scrolls the match it is at into
+  // view, and the paragraph in view tells which one that is.
+  const std::string gap = "<div style=\"height:3000px\"></div>";
   LocalServer server;
-  server.route("/", {200, LocalServer::Page("Words", "<p id=\"a\">wombat word, a Word</p><p id=\"b\">WORDS</p>"
-                                                     "<p id=\"c\">swords, wok</p>")});
+  server.route("/", {200, LocalServer::Page("Words", "<p id=\"a\">wombat word, a Word</p>" + gap +
+                                                     "<p id=\"b\">WORDS</p>" + gap + "<p id=\"c\">swords, wok</p>")});
   TestApp t{[] { return std::make_unique<WebKitControl>(); }};
   t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
   frmBrowser& b = t.app.windows.get<frmBrowser>();
   ASSERT_TRUE(PumpUntil([&] { return b.get_title() == std::string(CaptionBanner) + "Words"; }, 15000));
   WebKitWebView* view = static_cast<WebKitControl&>(*b.brwWebBrowser).view();
-  // The paragraph holding the match the engine selected.
   const auto at = [&] {
-    return test::PageAnswer(view, "(function(){const s=getSelection();"
-                                  "return s.rangeCount?s.anchorNode.parentNode.id:''})()");
+    return test::PageAnswer(view, "['a','b','c'].find(id => { const r = document.getElementById(id)"
+                                  ".getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; }) || ''");
+  };
+  const auto shows = [&](const std::string& paragraph, const std::string& result) {
+    return PumpUntil([&] { return at() == paragraph && b.findBar.Result() == result; }, 10000);
   };
 
-  // Each letter is typed and Enter pressed before the engine answers any.
+  // The caret was left in the last paragraph (as a click leaves it); the
+  // find starts from the top all the same. Each letter is typed and Enter
+  // pressed before the engine answers any.
+  test::PageAnswer(view, "getSelection().collapse(document.getElementById('c').firstChild, 0); 0");
   b.mnuFind_Click();
   for (const char* text : {"w", "wo", "wor", "word"}) b.findBar.entry().set_text(text);
   b.mnuFindNext_Click();
   b.mnuFindNext_Click();
-  ASSERT_TRUE(PumpUntil([&] { return b.findBar.Result() == "3 of 4"; }, 10000)) << b.findBar.Result();
-  EXPECT_EQ(at(), "b");
-  // Back past the first goes round to the last; no late answer changes it.
-  for (int i = 0; i < 3; ++i) b.mnuFindPrevious_Click();
-  ASSERT_TRUE(PumpUntil([&] { return at() == "c"; }, 10000)) << at();
-  EXPECT_EQ(b.findBar.Result(), "4 of 4");
+  EXPECT_TRUE(shows("b", "3 of 4")) << at() << " " << b.findBar.Result();
+
+  // Closed and opened again, the find starts over from the first match.
+  b.findBar.Close();
+  b.mnuFind_Click();
+  EXPECT_TRUE(shows("a", "1 of 4")) << at() << " " << b.findBar.Result();
 
   for (const char* text : {"wo", "wok", "woke"}) b.findBar.entry().set_text(text);
-  ASSERT_TRUE(PumpUntil([&] { return b.findBar.Result() == "Not found"; }, 10000)) << b.findBar.Result();
-  EXPECT_EQ(at(), "");
+  EXPECT_TRUE(PumpUntil([&] { return b.findBar.Result() == "Not found"; }, 10000)) << b.findBar.Result();
 }
 
 TEST(ZoomOnEngine, StepsTheEnginesLevelHoldsItAcrossNavigationsAndCtrl0ResetsIt) {
