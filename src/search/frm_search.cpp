@@ -75,7 +75,6 @@ frmSearch::frmSearch(App& app)
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   // A close box, no minimise or maximise.
   SetWindowFunctions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE, Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
-  CloseOnEscape();
   set_skip_taskbar_hint(true);
 
   MakeBold(Label1);

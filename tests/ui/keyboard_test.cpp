@@ -157,8 +157,9 @@ TEST(HomePageDialogKeys, EnterInTheTextBoxPressesSaveSettings) {
 }
 
 // Esc in a dialog does what its close box does: the dialog is unloaded, and
-// what was typed into it is gone. A window without a close box of its own
-// (the credits) keeps Esc for nothing.
+// what was typed into it is gone. The search window, whose buttons neither
+// Enter nor Esc press, and the credits, which close by their CLOSE label
+// alone, keep Esc for nothing.
 TEST(DialogKeys, EscClosesTheDialogsAsTheirCloseBoxDoes) {
   TestApp t;
   frmBrowser& b = t.app.windows.get<frmBrowser>();
@@ -170,7 +171,10 @@ TEST(DialogKeys, EscClosesTheDialogsAsTheirCloseBoxDoes) {
   search->Text1.set_text("typed words");
   search->Text1.grab_focus();
   SendKey(GTK_WIDGET(search->Text1.gobj()), GDK_KEY_Escape);
-  EXPECT_TRUE(PumpUntil([&] { return !t.app.windows.existing<frmSearch>(); }, 3000)) << "the search window";
+  PumpPending();
+  ASSERT_EQ(t.app.windows.existing<frmSearch>(), search) << "the search window stays";
+  EXPECT_TRUE(search->get_visible());
+  EXPECT_EQ(search->Text1.get_text(), "typed words");
 
   b.mnuSetHomePage_Click();
   auto* home = t.app.windows.existing<frmHomePageAddy>();
