@@ -8,10 +8,11 @@ SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
 BUILD  ?= build-sanitize
 SANITIZE_FLAG = ON
-# Leaks of the libraries below us, not ours, are listed in the suppressions.
+# Leaks and type-check reports of the libraries below us, not ours, are listed
+# in the suppressions.
 export ASAN_OPTIONS  = detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS  = suppressions=$(CURDIR)/scripts/sanitize/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS = suppressions=$(CURDIR)/scripts/sanitize/ubsan.supp:print_stacktrace=1:halt_on_error=1
 else
 SANITIZE_FLAG = OFF
 endif
