@@ -14,7 +14,9 @@ int main() {
   // Every start is a program of its own, as it always was: no start hands
   // its work to one already running. The program reads no command-line
   // arguments.
+  tarnwick::WebKitControl::BeforeToolkitStarts();
   const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
+  tarnwick::WebKitControl::ToolkitStarted();
   tarnwick::StartupStage("gtk-init");
   tarnwick::GtkMessageBoxes boxes;
   // The engine starts its processes with the first web control. Made now,

@@ -14,6 +14,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -209,6 +210,33 @@ void UseClassicScrollBars() {
 
 }  // namespace
 
+namespace {
+
+bool toolkit_gl_held_off = false;  // GDK_GL set by BeforeToolkitStarts
+
+// Some GPU drivers show a blank page with the DMA-BUF renderer; honour the
+// user's own choice when there is one.
+void ChooseRenderingMode() { g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE); }
+
+}  // namespace
+
+void WebKitControl::BeforeToolkitStarts() {
+  ChooseRenderingMode();
+  // The engine reads its setting so: set and other than "0" turns the
+  // renderer off. With the renderer on, the engine draws through the
+  // toolkit's OpenGL, which then stays as it is.
+  const char* dmabuf_off = g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+  if (dmabuf_off && std::strcmp(dmabuf_off, "0") != 0 && !g_getenv("GDK_GL")) {
+    g_setenv("GDK_GL", "disable", TRUE);
+    toolkit_gl_held_off = true;
+  }
+}
+
+void WebKitControl::ToolkitStarted() {
+  if (toolkit_gl_held_off) g_unsetenv("GDK_GL");
+  toolkit_gl_held_off = false;
+}
+
 WebKitWebContext* WebKitControl::Context() {
   EngineSession& session = Session();
   if (!session.context) {
@@ -223,9 +251,7 @@ WebKitWebContext* WebKitControl::Context() {
 void WebKitControl::EndSession() { Session() = EngineSession{}; }
 
 WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
-  // Some GPU drivers show a blank page with the DMA-BUF renderer; honour the
-  // user's own choice when there is one.
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  ChooseRenderingMode();
   view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(Context()));
   g_object_ref_sink(view_);
   widget_ = Glib::wrap(GTK_WIDGET(view_));

@@ -124,6 +124,18 @@ class WebKitControl : public WebControl {
   // default in proportion to the machine's memory (engine_limits.h). Takes
   // effect only before the first control of a session is made; false after.
   static bool SetWebProcessMemoryLimit(unsigned mib);
+
+  // The program's start calls these around starting the toolkit. They choose
+  // the engine's rendering mode (the DMA-BUF renderer off unless the user
+  // chose otherwise) and, with that renderer off, keep the toolkit from
+  // setting up OpenGL as it starts: nothing in this process then draws with
+  // the toolkit's OpenGL, and loading and probing the GL driver was most of
+  // the toolkit's start. The engine sets up the driver for itself while its
+  // processes start. Once the toolkit has started, the environment is put
+  // back as it was, so programs started later (the engine's processes among
+  // them) see what the user set.
+  static void BeforeToolkitStarts();
+  static void ToolkitStarted();
   // Ends the session every control shares: the engine context, the answers
   // given to sites' requests, the certificates trusted and the memory limit
   // set. The next control starts a new one in the application folder named

@@ -223,6 +223,46 @@ TEST_F(EngineFixture, APageTooBusyToTakeStopIsEndedAndOffersToLoadAgain) {
   ASSERT_TRUE(WaitForCaption("Page A"));
 }
 
+// Around the toolkit's start the program holds the toolkit's OpenGL set-up
+// off only while the engine's DMA-BUF renderer is off, never against the
+// user's own setting, and leaves the environment as it found it for the
+// programs it starts later.
+TEST(EngineStart, TheToolkitStartsWithoutOpenGLOnlyWhileTheRendererIsOff) {
+  struct Case {
+    const char* dmabuf;  // the user's WEBKIT_DISABLE_DMABUF_RENDERER, or none
+    const char* gl;      // the user's GDK_GL, or none
+    const char* gl_while_starting;
+    const char* dmabuf_after;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "disable", "1"},
+      {"1", nullptr, "disable", "1"},
+      {"0", nullptr, nullptr, "0"},
+      {nullptr, "always", "always", "1"},
+  };
+  const auto text = [](const char* name) {
+    const char* value = g_getenv(name);
+    return std::string(value ? value : "(none)");
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value) g_setenv(name, value, TRUE);
+    else g_unsetenv(name);
+  };
+  const std::string dmabuf_before = text("WEBKIT_DISABLE_DMABUF_RENDERER"), gl_before = text("GDK_GL");
+  for (const Case& c : cases) {
+    set("WEBKIT_DISABLE_DMABUF_RENDERER", c.dmabuf);
+    set("GDK_GL", c.gl);
+    WebKitControl::BeforeToolkitStarts();
+    EXPECT_EQ(text("GDK_GL"), c.gl_while_starting ? c.gl_while_starting : "(none)")
+        << "renderer setting " << (c.dmabuf ? c.dmabuf : "(none)");
+    WebKitControl::ToolkitStarted();
+    EXPECT_EQ(text("GDK_GL"), c.gl ? c.gl : "(none)");
+    EXPECT_EQ(text("WEBKIT_DISABLE_DMABUF_RENDERER"), c.dmabuf_after);
+  }
+  set("WEBKIT_DISABLE_DMABUF_RENDERER", dmabuf_before == "(none)" ? nullptr : dmabuf_before.c_str());
+  set("GDK_GL", gl_before == "(none)" ? nullptr : gl_before.c_str());
+}
+
 TEST(EngineMemory, APageThatOutgrowsTheMemoryLimitIsEndedAndOffersToLoadAgain) {
   // Each test has an engine session of its own, so this one's engine has a low limit.
   if (!WebKitControl::SetWebProcessMemoryLimit(400)) GTEST_SKIP() << "the engine was made by an earlier test";
