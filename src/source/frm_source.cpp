@@ -60,6 +60,13 @@ void RichTextBox::SetText(const std::string& text) {
   EndText();
 }
 
+RichTextBox::~RichTextBox() {
+  // A view going away takes a fresh text store, which sets its drop
+  // targets again; a view that refuses drops needs drop handling back for
+  // that, or the toolkit warns.
+  if (refuse_drops_) view.drag_dest_set({}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
+}
+
 void RichTextBox::RefuseDrops() {
   refuse_drops_ = true;
   view.drag_dest_unset();

@@ -25,6 +25,7 @@ namespace tarnwick {
 class RichTextBox : public Gtk::ScrolledWindow {
  public:
   RichTextBox();
+  ~RichTextBox() override;
 
   // The whole text, and replacing it in one step (caret at the start).
   std::string Text();

@@ -171,4 +171,26 @@ TestApp::~TestApp() {
   WebKitControl::EndSession();
 }
 
+namespace {
+std::vector<std::string> toolkit_warnings;
+
+GLogWriterOutput KeepToolkitWarning(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer) {
+  if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) {
+    std::string domain, message;
+    for (gsize i = 0; i < n; ++i) {
+      if (fields[i].length >= 0) continue;  // only texts ending in NUL
+      const auto* value = static_cast<const char*>(fields[i].value);
+      if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
+      if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
+    }
+    if (domain == "Gtk" || domain == "Gdk") toolkit_warnings.push_back(domain + ": " + message);
+  }
+  return g_log_writer_default(level, fields, n, nullptr);
+}
+}  // namespace
+
+const std::vector<std::string>& ToolkitWarnings() { return toolkit_warnings; }
+
+void CollectToolkitWarnings() { g_log_set_writer_func(KeepToolkitWarning, nullptr, nullptr); }
+
 }  // namespace tarnwick::test

@@ -96,4 +96,10 @@ struct TestApp {
   App app;
 };
 
+// The warnings and critical messages the toolkit (GTK and GDK) gave since
+// the program started, oldest first; each is also printed as usual.
+const std::vector<std::string>& ToolkitWarnings();
+// Starts collecting them; the tests' entry calls it once, first.
+void CollectToolkitWarnings();
+
 }  // namespace tarnwick::test

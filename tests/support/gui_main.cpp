@@ -1,6 +1,8 @@
 // Entry of the window and end-to-end tests: the toolkit is started once, as
 // the program starts it; each test pumps the main loop itself. Listing the
 // tests needs no display.
+#include "support/gui.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
@@ -9,6 +11,7 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  tarnwick::test::CollectToolkitWarnings();
   // The toolkit's dialogs keep their settings in memory, and the desktop's
   // configuration (its folders among it) and data are the tests' own, not
   // the user's.

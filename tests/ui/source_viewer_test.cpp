@@ -183,6 +183,32 @@ TEST_F(SourceViewer, ComesUpWithCaptionTextAndPlaceThenKeepsItsPageUntilClosed) 
   EXPECT_EQ(t.app.windows.existing<frmSource>(), nullptr);
 }
 
+// Opening and closing the viewer, by its menu and by its close box, leaves
+// nothing for the toolkit to warn about.
+TEST_F(SourceViewer, OpensAndClosesWithoutAToolkitWarning) {
+  const std::size_t before = ToolkitWarnings().size();
+  const std::string address = Page("page.html", "<p>text</p>\r\n");
+  for (const bool by_menu : {true, false}) {
+    t.web->url = address;
+    frmSource* w = ViewSource();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return w->get_mapped(); }));
+    // As the user has it: the window active, the caret in the text.
+    FocusWindow(GTK_WIDGET(w->gobj()));
+    w->RichTextBox1.view.grab_focus();
+    PumpPending();
+    if (by_menu) {
+      w->mnuClose_Click();
+    } else {
+      w->close();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return t.app.windows.existing<frmSource>() == nullptr; }));
+    PumpPending();
+  }
+  const std::vector<std::string> warnings(ToolkitWarnings().begin() + before, ToolkitWarnings().end());
+  EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+}
+
 TEST_F(SourceViewer, FailedOrEmptyDownloadWarnsNamingAddressAndReasonAndLeavesNoWindow) {
   struct Case { std::string address, reason; };
   const Case cases[] = {
