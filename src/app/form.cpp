@@ -11,6 +11,22 @@
 
 namespace tarnwick {
 
+Form::Form(App& app) : app(app) {
+  // The toolkit would destroy the widget under this object; instead the
+  // window lets go of its vanished X window at once and closes as after its
+  // close box.
+  const auto destroyed_elsewhere = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+    auto* form = static_cast<Form*>(self);
+    form->hide();
+    form->unrealize();
+    form->ClosedElsewhere();
+    return TRUE;
+  };
+  g_signal_connect(gobj(), "destroy-event", G_CALLBACK(destroyed_elsewhere), this);
+}
+
+void Form::ClosedElsewhere() { app.windows.unload(*this); }
+
 // Drops the keyboard focus while the window is whole: the toolkit would
 // otherwise report the change from inside the base class's destructor.
 Form::~Form() { unset_focus(); }

@@ -17,7 +17,7 @@ struct App;
 // top-level window of its own, which the window manager stacks by use.
 class Form : public Gtk::Window {
  public:
-  explicit Form(App& app) : app(app) {}
+  explicit Form(App& app);
   ~Form() override;
 
   // Runs once, right after the window is created, whether or not it is shown.
@@ -50,6 +50,9 @@ class Form : public Gtk::Window {
   void CloseOnEscape();
 
   bool on_delete_event(GdkEventAny* event) override;
+  // The window was destroyed by another program rather than asked to close
+  // (its X window is already gone): it unloads, as after its close box.
+  virtual void ClosedElsewhere();
   void on_realize() override;
   bool on_map_event(GdkEventAny* event) override;
 

@@ -3,6 +3,7 @@
 #include "browser/frm_browser.h"
 #include "platform/gtk_message_boxes.h"
 #include "platform/startup_trace.h"
+#include "platform/vanished_windows.h"
 #include "platform/webkit_control.h"
 
 #include <gtkmm/application.h>
@@ -25,6 +26,7 @@ int main() {
   std::unique_ptr<tarnwick::WebControl> first_control = std::make_unique<tarnwick::WebKitControl>(&boxes);
   std::optional<tarnwick::App> app;
   application->signal_activate().connect([&] {
+    tarnwick::PassErrorsOfVanishedWindows();
     // The program ends when it says so (closing the main window), not when
     // its last window is gone.
     application->hold();

@@ -133,6 +133,7 @@ class frmBrowser : public Form {
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
+  void ClosedElsewhere() override { Shutdown(); }
   bool on_map_event(GdkEventAny* event) override;
   bool on_key_press_event(GdkEventKey* event) override;
 

@@ -1,6 +1,7 @@
 // Entry of the window and end-to-end tests: the toolkit is started once, as
 // the program starts it; each test pumps the main loop itself. Listing the
 // tests needs no display.
+#include "platform/vanished_windows.h"
 #include "support/gui.h"
 
 #include <glib.h>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   Glib::RefPtr<Gtk::Application> toolkit;
   if (!::testing::GTEST_FLAG(list_tests))
     toolkit = Gtk::Application::create("org.tarnwick.Tarnwick.Tests", Gio::APPLICATION_NON_UNIQUE);
+  tarnwick::PassErrorsOfVanishedWindows();
   const int result = RUN_ALL_TESTS();
   toolkit.reset();
   for (char* folder : {config, data}) {
