@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tarnwick {
@@ -45,6 +46,29 @@ TEST(ShortenAddress, AlwaysFitsAndNeverSplitsACharacter) {
     EXPECT_LE(Characters(shown), std::max(available, 1)) << shown;
     if (available >= length) EXPECT_EQ(shown, address);
     else EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+  }
+}
+
+// A favorite may be megabytes long; laying such a text out takes seconds, so
+// only texts near the size of the room are measured, and the result is the
+// same as for a short address.
+TEST(ShortenAddress, MeasuresOnlyTextsNearTheRoomForAHugeAddress) {
+  struct Case { std::string address; std::string shown; };
+  const std::string tail(2'000'000, 'x');
+  const Case cases[] = {
+      {"http://host.test/" + tail, "http://host.test/…" + std::string(12, 'x')},
+      {"http://" + tail, "http://xxxxxxxx…" + std::string(14, 'x')},  // no slash after the host
+      {tail + "/end", std::string(15, 'x') + "…" + std::string(10, 'x') + "/end"},
+  };
+  for (const Case& c : cases) {
+    std::size_t longest = 0;
+    const auto width = [&](const std::string& text) {
+      longest = std::max(longest, text.size());
+      return Characters(text);
+    };
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(ShortenAddress(c.address, 30, width), c.shown);
+    EXPECT_LT(longest, 1000u);
   }
 }
 
