@@ -1,5 +1,9 @@
 #include "platform/list_box.h"
 
+#include <glib.h>
+
+#include <algorithm>
+
 namespace tarnwick {
 
 ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
@@ -109,8 +113,20 @@ void ListBox::SetListIndex(int index) {
 std::string ListBox::Text() const { return List(ListIndex()); }
 
 // An empty text removes the tooltip.
-void ListBox::SetToolTipText(const std::string& text) { view_.set_tooltip_text(text); }
+void ListBox::SetToolTipText(const std::string& text) {
+  tooltip_ = text;
+  // Wrapped at the tooltip's width, this many characters already fill much
+  // of a screen.
+  constexpr std::size_t kShownCharacters = 2000;
+  const char* begin = text.c_str();
+  const char* end = begin + text.size();
+  const char* cut = begin;
+  for (std::size_t n = 0; n < kShownCharacters && cut < end; ++n)
+    cut = std::min<const char*>(g_utf8_next_char(cut), end);
+  if (cut >= end) view_.set_tooltip_text(text);
+  else view_.set_tooltip_text(std::string(begin, cut) + "…");
+}
 
-std::string ListBox::ToolTipText() const { return view_.get_tooltip_text().raw(); }
+std::string ListBox::ToolTipText() const { return tooltip_; }
 
 }  // namespace tarnwick

@@ -29,6 +29,8 @@ class ListBox : public Gtk::ScrolledWindow {
   // The selected entry's text, empty when none.
   std::string Text() const;
   // The tooltip shown while the pointer is over the entries; empty for none.
+  // A text of thousands of characters shows its start, as a tooltip of
+  // megabytes would take the toolkit minutes to lay out.
   void SetToolTipText(const std::string& text);
   std::string ToolTipText() const;
   // Entries wider than the list show as `shorten` gives them for the room
@@ -55,6 +57,7 @@ class ListBox : public Gtk::ScrolledWindow {
   void ShowEntry(const Gtk::TreeModel::iterator& row);
 
   Shorten shorten_;
+  std::string tooltip_;
   // The texts shown for entries too wide, for the room they were made for,
   // and the layout that measures them.
   std::unordered_map<std::string, std::string> shown_;

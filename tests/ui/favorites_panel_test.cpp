@@ -326,6 +326,26 @@ TEST_F(FavoritesPanel, WideAddressesKeyboardSelectionAndWhatADoubleClickDoesShow
   EXPECT_EQ(List1().ToolTipText(), "");
 }
 
+// A favorite of megabytes keeps the panel usable: its row is shortened and
+// its tooltip shows its start, while the tooltip text is still the whole
+// address.
+TEST_F(FavoritesPanel, AHugeAddressIsShownShortAndItsTooltipByItsStart) {
+  const std::string huge = "http://host.test/" + std::string(2'000'000, 'p');
+  t.dir.write(kFile, FileOf({"http://a.test/", huge}));
+  w->mnuViewFavorites_Click();
+  ASSERT_TRUE(PumpUntil([&] { return List1().view().get_mapped() && List1().view().get_allocated_width() > 1; }));
+  EXPECT_EQ(List1().Shown(1).rfind("http://host.test/…", 0), 0u) << List1().Shown(1).substr(0, 100);
+  List1().SetListIndex(1);
+  w->List1_Click();
+  EXPECT_EQ(List1().ToolTipText(), huge);
+  const std::string tip = List1().view().get_tooltip_text();
+  EXPECT_LT(tip.size(), 10'000u);
+  EXPECT_EQ(tip, huge.substr(0, 2000) + "…");
+  List1().SetListIndex(0);
+  w->List1_Click();
+  EXPECT_EQ(List1().view().get_tooltip_text(), "http://a.test/");
+}
+
 TEST_F(FavoritesPanel, AddRefusesWhenTheListIsFull) {
   for (const std::size_t count : {1001u, 1002u}) {
     SCOPED_TRACE(count);
