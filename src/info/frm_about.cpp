@@ -71,6 +71,27 @@ frmAbout::frmAbout(App& app) : Form(app) {
     if (e->button == 1) Image9_Click();
     return true;
   });
+  // The keyboard reaches the hot spots too: Tab moves between them, Enter or
+  // the space bar opens the link, and a focus ring shows which one has the
+  // keys.
+  const std::pair<Gtk::EventBox*, void (frmAbout::*)()> links[] = {{&Image10, &frmAbout::Image10_Click},
+                                                                   {&Image9, &frmAbout::Image9_Click}};
+  for (const auto& [spot, click] : links) {
+    spot->set_can_focus(true);
+    spot->signal_key_press_event().connect([this, click = click](GdkEventKey* e) {
+      const guint mods = e->state & gtk_accelerator_get_default_mod_mask();
+      const bool opens = e->keyval == GDK_KEY_Return || e->keyval == GDK_KEY_KP_Enter ||
+                         e->keyval == GDK_KEY_ISO_Enter || e->keyval == GDK_KEY_space || e->keyval == GDK_KEY_KP_Space;
+      if (!opens || mods != 0) return false;
+      (this->*click)();
+      return true;
+    });
+    spot->signal_draw().connect([spot = spot](const Cairo::RefPtr<Cairo::Context>& cr) {
+      if (spot->has_focus())
+        spot->get_style_context()->render_focus(cr, 0, 0, spot->get_allocated_width(), spot->get_allocated_height());
+      return false;
+    }, true);
+  }
 
   surface.set_size(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));

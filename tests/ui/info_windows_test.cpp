@@ -21,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 
 namespace tarnwick {
@@ -297,6 +298,33 @@ TEST(AboutWindow, TheHotSpotsOpenMailToEachContactThroughTheMainWindow) {
   ASSERT_EQ(t.web->navigations().size(), before + 2);
   EXPECT_EQ(t.web->navigations().back(), "mailto:help@tarnwick.example?subject=Tarnwick");
   EXPECT_EQ(t.app.windows.existing<frmAbout>(), &about);
+  EXPECT_TRUE(about.get_visible());
+}
+
+// From the keyboard: Tab reaches each hot spot in turn, and Enter or the
+// space bar opens its link as a click does.
+TEST(AboutWindow, TheKeyboardReachesAndOpensEachMailLink) {
+  TestApp t;
+  t.app.windows.get<frmBrowser>();
+  frmAbout& about = t.app.windows.show<frmAbout>();
+  ASSERT_TRUE(PumpUntil([&] { return about.Image10.get_mapped() && about.Image9.get_mapped(); }));
+  test::FocusWindow(GTK_WIDGET(about.gobj()));
+  std::set<Gtk::Widget*> reached;
+  for (int i = 0; i < 4; ++i) {
+    test::SendKey(GTK_WIDGET(about.gobj()), GDK_KEY_Tab);
+    if (Gtk::Widget* focus = about.get_focus()) reached.insert(focus);
+  }
+  EXPECT_EQ(reached, (std::set<Gtk::Widget*>{&about.Image10, &about.Image9}));
+
+  const size_t before = t.web->navigations().size();
+  about.Image10.grab_focus();
+  test::SendKey(GTK_WIDGET(about.gobj()), GDK_KEY_Return);
+  ASSERT_EQ(t.web->navigations().size(), before + 1);
+  EXPECT_EQ(t.web->navigations().back(), "mailto:author@tarnwick.example?subject=Tarnwick");
+  about.Image9.grab_focus();
+  test::SendKey(GTK_WIDGET(about.gobj()), GDK_KEY_space);
+  ASSERT_EQ(t.web->navigations().size(), before + 2);
+  EXPECT_EQ(t.web->navigations().back(), "mailto:help@tarnwick.example?subject=Tarnwick");
   EXPECT_TRUE(about.get_visible());
 }
 
