@@ -1,6 +1,7 @@
 #include "platform/gtk_message_boxes.h"
 
 #include <gtkmm/image.h>
+#include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
 
 namespace tarnwick {
@@ -17,6 +18,19 @@ MsgAnswer GtkMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons
   image->set_from_icon_name(icon == MsgIcon::Warning ? "dialog-warning" : "dialog-information", Gtk::ICON_SIZE_DIALOG);
   image->show();
   dialog.set_image(*image);
+  // A text with a long unbroken word (an address of thousands of characters)
+  // would widen the box past the screen and push its buttons out of sight:
+  // such a word breaks between characters, and a very long text shows its
+  // start and end with "…" between them, so the box always fits.
+  for (Gtk::Widget* child : dialog.get_message_area()->get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(child)) {
+      label->set_line_wrap(true);
+      label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+      label->set_max_width_chars(60);
+      label->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+      label->set_lines(12);
+    }
+  }
   // The default button holds the focus, so Enter answers it: Yes (or OK),
   // except No in a question whose Yes gives something away. Esc closes the
   // box, which answers No.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <glibmm/main.h>
+#include <gdkmm/monitor.h>
 #include <gtkmm/messagedialog.h>
 
 namespace tarnwick {
@@ -30,6 +31,33 @@ TEST(GtkMessageBoxes, AQuestionWhoseYesGivesSomethingAwayAnswersNoToEnter) {
     return false;
   }, 10);
   EXPECT_EQ(boxes.Show("Allow it?", MsgIcon::Information, MsgButtons::YesNoDefaultNo), MsgAnswer::No);
+  press.disconnect();
+  EXPECT_TRUE(checked);
+}
+
+// A question about an address of 60 000 characters still fits the screen,
+// with its buttons in sight.
+TEST(GtkMessageBoxes, AHugeUnbrokenTextStillFitsTheScreen) {
+  GtkMessageBoxes boxes;
+  const std::string text = "Do You Wish To Add http://host.test/" + std::string(60'000, 'x') + " To Your Favorites List ";
+  bool checked = false;
+  sigc::connection press = Glib::signal_timeout().connect([&] {
+    Gtk::MessageDialog* dialog = ShownDialog();
+    Gtk::Widget* yes = dialog ? dialog->get_widget_for_response(Gtk::RESPONSE_YES) : nullptr;
+    if (!yes || !yes->get_mapped() || yes->get_allocated_width() <= 1) return true;
+    Gdk::Rectangle screen;
+    dialog->get_display()->get_monitor_at_window(dialog->get_window())->get_geometry(screen);
+    EXPECT_LE(dialog->get_allocated_width(), screen.get_width());
+    EXPECT_LE(dialog->get_allocated_height(), screen.get_height());
+    int x = 0, y = 0;
+    yes->translate_coordinates(*dialog, 0, 0, x, y);
+    EXPECT_LE(x + yes->get_allocated_width(), screen.get_width());
+    EXPECT_LE(y + yes->get_allocated_height(), screen.get_height());
+    checked = true;
+    dialog->response(Gtk::RESPONSE_YES);
+    return false;
+  }, 10);
+  EXPECT_EQ(boxes.Show(text, MsgIcon::Information, MsgButtons::YesNo), MsgAnswer::Yes);
   press.disconnect();
   EXPECT_TRUE(checked);
 }
