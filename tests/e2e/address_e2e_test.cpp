@@ -2,11 +2,11 @@
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
+#include "support/engine_proxy.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 
 #include <gtest/gtest.h>
-#include <webkit2/webkit2.h>
 
 #include <string>
 
@@ -17,22 +17,11 @@ namespace {
 // address on any host arrives here and nothing leaves the machine.
 class OddAddresses : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server.fallback([](const std::string&) {
-      LocalServer::Response r;
-      r.body = LocalServer::Page("Proxied", "proxied");
-      return r;
-    });
-    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(server.url("").c_str(), nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(Manager(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-    webkit_network_proxy_settings_free(settings);
-  }
+  void SetUp() override { ProxyEngineThrough(server, "Proxied", "proxied"); }
   void TearDown() override {
+    // No page may load past the proxy once it is gone.
     t.app.windows.clear();
-    webkit_website_data_manager_set_network_proxy_settings(Manager(), WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
-  }
-  static WebKitWebsiteDataManager* Manager() {
-    return webkit_web_context_get_website_data_manager(WebKitControl::Context());
+    EndEngineProxy();
   }
   bool Shows(frmBrowser& b, const std::string& title) {
     return PumpUntil([&] { return b.brwWebBrowser->LocationName() == title && !b.brwWebBrowser->Busy(); }, 15000);

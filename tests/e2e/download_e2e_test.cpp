@@ -208,14 +208,12 @@ struct ContextMenuFixture : DownloadFixture {
   }
   // The menu shown, or null.
   static GtkMenu* ShownMenu() {
-    GtkMenu* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* l = windows; l && !found; l = l->next) {
-      GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
-      if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) found = GTK_MENU(child);
-    }
-    g_list_free(windows);
-    return found;
+    const auto shown_menu = [](GtkWindow* w) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+      return child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child);
+    };
+    GtkWindow* holder = test::FindToplevel(shown_menu);
+    return holder ? GTK_MENU(gtk_bin_get_child(GTK_BIN(holder))) : nullptr;
   }
   // The captions of its items, without access-key marks.
   static std::vector<std::string> Captions(GtkMenu* menu) {

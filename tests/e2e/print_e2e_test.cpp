@@ -19,13 +19,9 @@ using test::PumpUntil;
 using test::TestApp;
 
 GtkWindow* PrintDialog() {
-  GtkWindow* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* l = windows; l; l = l->next)
-    if (std::strcmp(G_OBJECT_TYPE_NAME(l->data), "GtkPrintUnixDialog") == 0 && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-      found = GTK_WINDOW(l->data);
-  g_list_free(windows);
-  return found;
+  return test::FindToplevel([](GtkWindow* w) {
+    return std::strcmp(G_OBJECT_TYPE_NAME(w), "GtkPrintUnixDialog") == 0 && gtk_widget_get_visible(GTK_WIDGET(w));
+  });
 }
 
 TEST(PrintOnEngine, CtrlPShowsThePrintDialogOverTheWindowAndCancelPrintsNothing) {

@@ -1,11 +1,11 @@
 #include "browser/frm_browser.h"
 #include "platform/webkit_control.h"
 #include "search/frm_search.h"
+#include "support/engine_proxy.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 
 #include <gtest/gtest.h>
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <string>
@@ -18,24 +18,11 @@ namespace {
 // with a page of our own.
 class SearchThroughEngine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server.fallback([](const std::string&) {
-      LocalServer::Response r;
-      r.body = LocalServer::Page("Results", "results");
-      return r;
-    });
-    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(server.url("").c_str(), nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(Manager(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-    webkit_network_proxy_settings_free(settings);
-  }
+  void SetUp() override { ProxyEngineThrough(server, "Results", "results"); }
   void TearDown() override {
-    // No page may load past the proxy once it is gone; and the engine
-    // context is shared by every test of the program.
+    // No page may load past the proxy once it is gone.
     t.app.windows.clear();
-    webkit_website_data_manager_set_network_proxy_settings(Manager(), WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
-  }
-  static WebKitWebsiteDataManager* Manager() {
-    return webkit_web_context_get_website_data_manager(WebKitControl::Context());
+    EndEngineProxy();
   }
 
   LocalServer server;

@@ -27,6 +27,15 @@ void PumpPending() {
   }
 }
 
+GtkWindow* FindToplevel(const std::function<bool(GtkWindow*)>& which) {
+  GtkWindow* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next)
+    if (which(GTK_WINDOW(l->data))) found = GTK_WINDOW(l->data);
+  g_list_free(windows);
+  return found;
+}
+
 namespace {
 void SendKeyEvent(GdkEventType type, GtkWidget* widget, guint keyval, GdkModifierType state) {
   GdkEvent* event = gdk_event_new(type);

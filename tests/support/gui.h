@@ -25,6 +25,10 @@ bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms = 10000);
 // at most a second, should something keep it ready).
 void PumpPending();
 
+// The last of the program's top-level windows for which `which` holds, or
+// null: a dialog or a menu the toolkit opened by itself.
+GtkWindow* FindToplevel(const std::function<bool(GtkWindow*)>& which);
+
 // Delivers a key press to the window that holds `widget` as one from the
 // keyboard arrives: through the toolkit's main event handling (grabs, the
 // window's access keys and shortcuts, then its focus widget).

@@ -24,12 +24,8 @@ using test::TestApp;
 
 // The real message box's dialog, once it is up.
 GtkWidget* OpenMessageDialog() {
-  GtkWidget* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w; w = w->next)
-    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
-  g_list_free(windows);
-  return found;
+  return GTK_WIDGET(test::FindToplevel(
+      [](GtkWindow* w) { return GTK_IS_MESSAGE_DIALOG(w) && gtk_widget_get_mapped(GTK_WIDGET(w)); }));
 }
 
 TEST(MessageBoxKeys, YesOrOkIsTheDefaultAndEscAnswersNo) {
