@@ -1,7 +1,7 @@
 // Windows-1252 bytes to UTF-8: one character for each byte, and back to the
 // same bytes.
 #include "fuzz.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 using namespace tarnwick;
 

@@ -2,7 +2,7 @@
 // character for each, and they come back from it.
 #include "fuzz.h"
 #include "info/credits_roll.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 using namespace tarnwick;
 

@@ -3,7 +3,7 @@
 // text once percent-escapes are decoded; unchanged when it needed none).
 #include "favorites/favorites_file.h"
 #include "fuzz.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 using namespace tarnwick;
 

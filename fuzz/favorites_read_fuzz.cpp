@@ -5,7 +5,7 @@
 // leaves no other file behind.
 #include "favorites/favorites_file.h"
 #include "fuzz.h"
-#include "platform/safe_file.h"
+#include "platform/files/safe_file.h"
 
 #include <glib.h>
 

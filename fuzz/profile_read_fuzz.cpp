@@ -3,7 +3,7 @@
 // was; the fallback is the value exactly when the key is missing; section
 // and key match without regard to case.
 #include "fuzz.h"
-#include "platform/profile.h"
+#include "platform/files/profile.h"
 #include "profile_keys.h"
 
 #include <optional>

@@ -3,8 +3,8 @@
 // profile strings are read); the other keys read as before; writing the same
 // value again changes nothing.
 #include "fuzz.h"
-#include "platform/profile.h"
-#include "platform/safe_file.h"
+#include "platform/files/profile.h"
+#include "platform/files/safe_file.h"
 #include "profile_keys.h"
 
 using namespace tarnwick;

@@ -1,7 +1,7 @@
 // The source viewer's text of a download: valid UTF-8 without NUL, one
 // character for each byte, and the bytes come back from it.
 #include "fuzz.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 #include "source/source_text.h"
 
 using namespace tarnwick;

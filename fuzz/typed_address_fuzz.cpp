@@ -3,7 +3,7 @@
 // around it, UTF-8 when the text was, that stays as it is when it is typed
 // again (a favorite or a home page opens what the box showed).
 #include "fuzz.h"
-#include "platform/address.h"
+#include "platform/engine/address.h"
 
 #include <glib.h>
 

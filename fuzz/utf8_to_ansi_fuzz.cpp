@@ -3,7 +3,7 @@
 // percent-encoding of what Windows-1252 cannot hold always converts and
 // decodes back to the text.
 #include "fuzz.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 #include <glib.h>
 

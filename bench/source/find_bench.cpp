@@ -4,7 +4,7 @@
 // goes).
 //
 //   find_bench [megabytes=20] [runs=7]
-#include "platform/find_text.h"
+#include "platform/files/find_text.h"
 
 #include <glib.h>
 

@@ -11,7 +11,7 @@
 //
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24".
 #include "browser/frm_browser.h"
-#include "platform/transfer.h"
+#include "platform/engine/transfer.h"
 #include "source/frm_source.h"
 #include "source/source_text.h"
 #include "support/gui.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/window_registry.h"
-#include "platform/message_box.h"
-#include "platform/web_control.h"
+#include "platform/toolkit/message_box.h"
+#include "platform/engine/web_control.h"
 
 #include <functional>
 #include <memory>

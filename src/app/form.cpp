@@ -1,7 +1,7 @@
 #include "app/form.h"
 
 #include "app/app.h"
-#include "platform/centring.h"
+#include "platform/toolkit/centring.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>

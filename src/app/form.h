@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/twips.h"
-#include "platform/window_frame.h"
+#include "platform/toolkit/twips.h"
+#include "platform/toolkit/window_frame.h"
 
 #include <gdkmm/window.h>
 #include <gtkmm/window.h>

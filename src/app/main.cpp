@@ -1,10 +1,10 @@
 // Tarnwick: starts the main window and runs until the program ends itself.
 #include "app/app.h"
 #include "browser/frm_browser.h"
-#include "platform/gtk_message_boxes.h"
-#include "platform/startup_trace.h"
-#include "platform/vanished_windows.h"
-#include "platform/webkit_control.h"
+#include "platform/toolkit/gtk_message_boxes.h"
+#include "platform/files/startup_trace.h"
+#include "platform/toolkit/vanished_windows.h"
+#include "platform/engine/webkit_control.h"
 
 #include <gtkmm/application.h>
 

@@ -1,6 +1,6 @@
 #include "browser/download_flow.h"
 
-#include "platform/download_target.h"
+#include "platform/files/download_target.h"
 
 #include <glibmm/fileutils.h>
 #include <glibmm/main.h>

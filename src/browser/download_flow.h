@@ -1,8 +1,8 @@
 #pragma once
 #include "browser/download_board.h"
-#include "platform/message_box.h"
-#include "platform/progress_bar.h"
-#include "platform/web_control.h"
+#include "platform/toolkit/message_box.h"
+#include "platform/toolkit/progress_bar.h"
+#include "platform/engine/web_control.h"
 
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/label.h>

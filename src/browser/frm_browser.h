@@ -2,12 +2,12 @@
 #include "app/form.h"
 #include "browser/download_flow.h"
 #include "favorites/favorites_panel.h"
-#include "platform/find_bar.h"
-#include "platform/find_text.h"
-#include "platform/progress_bar.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
-#include "platform/web_control.h"
+#include "platform/toolkit/find_bar.h"
+#include "platform/files/find_text.h"
+#include "platform/toolkit/progress_bar.h"
+#include "platform/toolkit/timer.h"
+#include "platform/toolkit/twips.h"
+#include "platform/engine/web_control.h"
 
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/box.h>

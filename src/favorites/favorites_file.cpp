@@ -1,8 +1,8 @@
 #include "favorites/favorites_file.h"
 
-#include "platform/ansi.h"
-#include "platform/app_folder.h"
-#include "platform/safe_file.h"
+#include "platform/files/ansi.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/safe_file.h"
 
 #include <algorithm>
 #include <cstdint>

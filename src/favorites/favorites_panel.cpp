@@ -2,7 +2,7 @@
 
 #include "favorites/address_shortening.h"
 #include "favorites/favorites_file.h"
-#include "platform/twips.h"
+#include "platform/toolkit/twips.h"
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>

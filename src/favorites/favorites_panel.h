@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/list_box.h"
-#include "platform/message_box.h"
-#include "platform/web_control.h"
+#include "platform/toolkit/list_box.h"
+#include "platform/toolkit/message_box.h"
+#include "platform/engine/web_control.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

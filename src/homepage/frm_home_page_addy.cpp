@@ -2,10 +2,10 @@
 
 #include "app/app.h"
 #include "homepage/shareini.h"
-#include "platform/ansi.h"
-#include "platform/app_folder.h"
-#include "platform/profile.h"
-#include "platform/twips.h"
+#include "platform/files/ansi.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/profile.h"
+#include "platform/toolkit/twips.h"
 
 namespace tarnwick {
 frmHomePageAddy::frmHomePageAddy(App& app)

@@ -1,6 +1,6 @@
 #include "info/credits_roll.h"
 
-#include "platform/twips.h"
+#include "platform/toolkit/twips.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ int32_t LineHeightTwips(double pixels) {
 
 }  // namespace tarnwick::credits
 
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 namespace tarnwick::credits {
 

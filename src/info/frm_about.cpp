@@ -3,8 +3,8 @@
 #include "app/app.h"
 #include "info/contacts.h"
 #include "info/info_pictures.h"
-#include "platform/program_icon.h"
-#include "platform/twips.h"
+#include "platform/toolkit/program_icon.h"
+#include "platform/toolkit/twips.h"
 
 namespace tarnwick {
 namespace {

@@ -3,9 +3,9 @@
 #include "app/app.h"
 #include "info/credits_roll.h"
 #include "info/info_pictures.h"
-#include "platform/app_folder.h"
-#include "platform/safe_file.h"
-#include "platform/twips.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/safe_file.h"
+#include "platform/toolkit/twips.h"
 
 #include <gtkmm/stylecontext.h>
 #include <pangomm/layout.h>

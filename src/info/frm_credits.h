@@ -1,6 +1,6 @@
 #pragma once
 #include "app/form.h"
-#include "platform/timer.h"
+#include "platform/toolkit/timer.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>

@@ -1,7 +1,7 @@
 #include "info/help.h"
 
 #include "info/system_path.h"
-#include "platform/app_folder.h"
+#include "platform/files/app_folder.h"
 
 #include <glibmm/spawn.h>
 

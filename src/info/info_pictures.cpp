@@ -1,6 +1,6 @@
 #include "info/info_pictures.h"
 
-#include "platform/program_icon.h"
+#include "platform/toolkit/program_icon.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "info/system_path.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/files/glib_ptr.h"
 
 #include <glib.h>
 

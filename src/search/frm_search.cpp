@@ -1,8 +1,8 @@
 #include "search/frm_search.h"
 
 #include "app/app.h"
-#include "platform/program_icon.h"
-#include "platform/twips.h"
+#include "platform/toolkit/program_icon.h"
+#include "platform/toolkit/twips.h"
 #include "search/search_services.h"
 
 #include <gtkmm/entry.h>

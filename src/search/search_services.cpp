@@ -1,7 +1,7 @@
 #include "search/search_services.h"
 
-#include "platform/address.h"
-#include "platform/glib_ptr.h"
+#include "platform/engine/address.h"
+#include "platform/files/glib_ptr.h"
 
 #include <glib.h>
 

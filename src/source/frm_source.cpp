@@ -1,8 +1,8 @@
 #include "source/frm_source.h"
 
 #include "app/app.h"
-#include "platform/program_icon.h"
-#include "platform/twips.h"
+#include "platform/toolkit/program_icon.h"
+#include "platform/toolkit/twips.h"
 #include "source/source_text.h"
 
 #include <gtkmm/clipboard.h>

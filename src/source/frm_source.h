@@ -1,8 +1,8 @@
 #pragma once
 #include "app/form.h"
-#include "platform/find_bar.h"
-#include "platform/find_text.h"
-#include "platform/transfer.h"
+#include "platform/toolkit/find_bar.h"
+#include "platform/files/find_text.h"
+#include "platform/engine/transfer.h"
 
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/layout.h>

@@ -1,6 +1,6 @@
 #include "source/source_text.h"
 
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Text that is hardly an address, typed or stored, on the real engine.
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 #include "support/engine_proxy.h"
 #include "support/gui.h"
 #include "support/local_server.h"

@@ -1,7 +1,7 @@
 // The main window around the real WebKitGTK engine, against a local server.
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"

@@ -2,8 +2,8 @@
 // is answered here as the user would, and the bytes are compared on disk.
 #include "browser/frm_browser.h"
 #include "browser/captions.h"
-#include "platform/download_target.h"
-#include "platform/webkit_control.h"
+#include "platform/files/download_target.h"
+#include "platform/engine/webkit_control.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"

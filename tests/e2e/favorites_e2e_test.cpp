@@ -2,7 +2,7 @@
 // the favorite again from the panel.
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"

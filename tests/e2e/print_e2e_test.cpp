@@ -2,7 +2,7 @@
 // print dialog.
 #include "browser/captions.h"
 #include "browser/frm_browser.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 

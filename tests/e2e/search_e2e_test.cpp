@@ -1,5 +1,5 @@
 #include "browser/frm_browser.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 #include "search/frm_search.h"
 #include "support/engine_proxy.h"
 #include "support/gui.h"

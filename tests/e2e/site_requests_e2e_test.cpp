@@ -1,6 +1,6 @@
 // What a site asks of the user, on the real engine against local servers.
 #include "browser/frm_browser.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 #include "support/page_script.h"

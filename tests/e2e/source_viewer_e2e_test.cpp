@@ -1,6 +1,6 @@
 #include "browser/frm_browser.h"
-#include "platform/transfer.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/transfer.h"
+#include "platform/engine/webkit_control.h"
 #include "source/frm_source.h"
 #include "source/source_text.h"
 #include "support/files.h"

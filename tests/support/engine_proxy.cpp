@@ -1,6 +1,6 @@
 #include "support/engine_proxy.h"
 
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 
 #include <webkit2/webkit2.h>
 

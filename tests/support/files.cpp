@@ -1,6 +1,6 @@
 #include "support/files.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/files/glib_ptr.h"
 
 #include <glib.h>
 

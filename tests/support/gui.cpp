@@ -2,7 +2,7 @@
 
 #include "browser/frm_browser.h"
 #include "homepage/shareini.h"
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 #include "source/frm_source.h"
 
 #include <glib.h>

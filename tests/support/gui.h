@@ -1,7 +1,7 @@
 #pragma once
 #include "app/app.h"
-#include "platform/fake_web_control.h"
-#include "platform/message_box.h"
+#include "support/fake_web_control.h"
+#include "platform/toolkit/message_box.h"
 #include "support/temp_app_dir.h"
 
 #include <gtk/gtk.h>

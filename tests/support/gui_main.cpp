@@ -1,7 +1,7 @@
 // Entry of the window and end-to-end tests: the toolkit is started once, as
 // the program starts it; each test pumps the main loop itself. Listing the
 // tests needs no display.
-#include "platform/vanished_windows.h"
+#include "platform/toolkit/vanished_windows.h"
 #include "support/gui.h"
 
 #include <glib.h>

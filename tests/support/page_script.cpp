@@ -1,6 +1,6 @@
 #include "support/page_script.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/files/glib_ptr.h"
 #include "support/gui.h"
 
 #include <gtest/gtest.h>

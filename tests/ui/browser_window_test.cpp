@@ -3,7 +3,7 @@
 #include "browser/frm_browser.h"
 #include "homepage/frm_home_page_addy.h"
 #include "info/frm_about.h"
-#include "platform/twips.h"
+#include "platform/toolkit/twips.h"
 #include "search/frm_search.h"
 #include "support/files.h"
 #include "support/gui.h"

@@ -1,7 +1,7 @@
 // The Favorites menu and the favorites panel on the main window, with a fake
 // web control and scripted message boxes.
 #include "browser/frm_browser.h"
-#include "platform/twips.h"
+#include "platform/toolkit/twips.h"
 #include "support/files.h"
 #include "support/gui.h"
 

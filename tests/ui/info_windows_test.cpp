@@ -6,8 +6,8 @@
 #include "info/frm_credits.h"
 #include "info/info_pictures.h"
 #include "info/system_path.h"
-#include "platform/centring.h"
-#include "platform/twips.h"
+#include "platform/toolkit/centring.h"
+#include "platform/toolkit/twips.h"
 #include "support/fifo.h"
 #include "support/gui.h"
 

@@ -6,7 +6,7 @@
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
 #include "search/frm_search.h"
-#include "platform/gtk_message_boxes.h"
+#include "platform/toolkit/gtk_message_boxes.h"
 #include "support/gui.h"
 
 #include <gdk/gdkkeysyms.h>

@@ -1,5 +1,5 @@
 // The real message boxes, as GTK dialogs under X.
-#include "platform/gtk_message_boxes.h"
+#include "platform/toolkit/gtk_message_boxes.h"
 
 #include <gtest/gtest.h>
 #include <glibmm/main.h>

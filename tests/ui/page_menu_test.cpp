@@ -1,6 +1,6 @@
 // The Page menu on a fake web control: the find bar and its keys, and zoom.
 #include "browser/frm_browser.h"
-#include "platform/zoom.h"
+#include "platform/engine/zoom.h"
 #include "support/gui.h"
 
 #include <gdk/gdkkeysyms.h>

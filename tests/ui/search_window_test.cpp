@@ -1,6 +1,6 @@
 #include "browser/frm_browser.h"
-#include "platform/centring.h"
-#include "platform/twips.h"
+#include "platform/toolkit/centring.h"
+#include "platform/toolkit/twips.h"
 #include "search/frm_search.h"
 #include "support/gui.h"
 

@@ -1,4 +1,4 @@
-#include "platform/address.h"
+#include "platform/engine/address.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

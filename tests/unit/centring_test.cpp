@@ -1,4 +1,4 @@
-#include "platform/centring.h"
+#include "platform/toolkit/centring.h"
 
 #include <gtest/gtest.h>
 

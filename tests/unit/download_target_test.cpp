@@ -1,5 +1,5 @@
 #include "browser/download_board.h"
-#include "platform/download_target.h"
+#include "platform/files/download_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/engine_limits.h"
+#include "platform/engine/engine_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "platform/files/profile.h"
 #include "support/temp_app_dir.h"
 
 #include <gtest/gtest.h>

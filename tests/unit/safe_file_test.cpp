@@ -1,6 +1,6 @@
 #include "favorites/favorites_file.h"
-#include "platform/profile.h"
-#include "platform/safe_file.h"
+#include "platform/files/profile.h"
+#include "platform/files/safe_file.h"
 #include "support/fifo.h"
 #include "support/temp_app_dir.h"
 

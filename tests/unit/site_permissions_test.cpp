@@ -1,4 +1,4 @@
-#include "platform/site_permissions.h"
+#include "platform/engine/site_permissions.h"
 
 #include <gtest/gtest.h>
 

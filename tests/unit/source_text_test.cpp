@@ -1,5 +1,5 @@
-#include "platform/ansi.h"
-#include "platform/centring.h"
+#include "platform/files/ansi.h"
+#include "platform/toolkit/centring.h"
 #include "source/source_text.h"
 
 #include <glib.h>

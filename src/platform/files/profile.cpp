@@ -1,7 +1,7 @@
-#include "platform/profile.h"
+#include "platform/files/profile.h"
 
-#include "platform/ansi.h"
-#include "platform/safe_file.h"
+#include "platform/files/ansi.h"
+#include "platform/files/safe_file.h"
 
 #include <glib.h>
 

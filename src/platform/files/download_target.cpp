@@ -1,4 +1,4 @@
-#include "platform/download_target.h"
+#include "platform/files/download_target.h"
 
 #include <glibmm/fileutils.h>
 #include <glib.h>

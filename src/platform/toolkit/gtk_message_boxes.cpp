@@ -1,4 +1,4 @@
-#include "platform/gtk_message_boxes.h"
+#include "platform/toolkit/gtk_message_boxes.h"
 
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>

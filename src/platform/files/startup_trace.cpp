@@ -1,4 +1,4 @@
-#include "platform/startup_trace.h"
+#include "platform/files/startup_trace.h"
 
 #include <glib.h>
 

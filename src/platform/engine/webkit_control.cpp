@@ -1,12 +1,12 @@
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 
-#include "platform/address.h"
-#include "platform/certificate_problem.h"
-#include "platform/engine_data.h"
-#include "platform/engine_limits.h"
-#include "platform/glib_ptr.h"
-#include "platform/startup_trace.h"
-#include "platform/webkit_downloads.h"
+#include "platform/engine/address.h"
+#include "platform/engine/certificate_problem.h"
+#include "platform/engine/engine_data.h"
+#include "platform/engine/engine_limits.h"
+#include "platform/files/glib_ptr.h"
+#include "platform/files/startup_trace.h"
+#include "platform/engine/webkit_downloads.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/widget.h>

@@ -1,4 +1,4 @@
-#include "platform/fake_web_control.h"
+#include "support/fake_web_control.h"
 
 namespace tarnwick {
 

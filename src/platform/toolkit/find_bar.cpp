@@ -1,4 +1,4 @@
-#include "platform/find_bar.h"
+#include "platform/toolkit/find_bar.h"
 
 namespace tarnwick {
 

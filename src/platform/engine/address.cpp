@@ -1,6 +1,6 @@
-#include "platform/address.h"
+#include "platform/engine/address.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/files/glib_ptr.h"
 
 #include <glib.h>
 

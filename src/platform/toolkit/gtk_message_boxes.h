@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/message_box.h"
+#include "platform/toolkit/message_box.h"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/glib_ptr.h"
-#include "platform/message_box.h"
-#include "platform/site_permissions.h"
-#include "platform/web_control.h"
+#include "platform/files/glib_ptr.h"
+#include "platform/toolkit/message_box.h"
+#include "platform/engine/site_permissions.h"
+#include "platform/engine/web_control.h"
 
 #include <gio/gio.h>
 #include <sigc++/connection.h>

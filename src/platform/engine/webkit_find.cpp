@@ -1,5 +1,5 @@
 // Find in page on the engine's find controller.
-#include "platform/webkit_control.h"
+#include "platform/engine/webkit_control.h"
 
 #include <webkit2/webkit2.h>
 

@@ -1,7 +1,7 @@
-#include "platform/app_folder.h"
+#include "platform/files/app_folder.h"
 
-#include "platform/glib_ptr.h"
-#include "platform/safe_file.h"
+#include "platform/files/glib_ptr.h"
+#include "platform/files/safe_file.h"
 
 #include <glib.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/vanished_windows.h"
+#include "platform/toolkit/vanished_windows.h"
 
 #include <dlfcn.h>
 #include <gdk/gdkx.h>

@@ -1,4 +1,4 @@
-#include "platform/certificate_problem.h"
+#include "platform/engine/certificate_problem.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/zoom.h"
+#include "platform/engine/zoom.h"
 
 #include <cmath>
 #include <iterator>

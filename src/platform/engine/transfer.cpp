@@ -1,6 +1,6 @@
-#include "platform/transfer.h"
+#include "platform/engine/transfer.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/files/glib_ptr.h"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/web_control.h"
+#include "platform/engine/web_control.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "platform/site_permissions.h"
+#include "platform/engine/site_permissions.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/files/glib_ptr.h"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
-#include "platform/engine_data.h"
+#include "platform/engine/engine_data.h"
 
-#include "platform/app_folder.h"
+#include "platform/files/app_folder.h"
 
 #include <webkit2/webkit2.h>
 

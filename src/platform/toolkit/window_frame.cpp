@@ -1,4 +1,4 @@
-#include "platform/window_frame.h"
+#include "platform/toolkit/window_frame.h"
 
 #include <gdk/gdkx.h>
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "platform/find_text.h"
+#include "platform/files/find_text.h"
 
 #include <glib.h>
 

@@ -1,7 +1,7 @@
-#include "platform/webkit_downloads.h"
+#include "platform/engine/webkit_downloads.h"
 
-#include "platform/download_target.h"
-#include "platform/glib_ptr.h"
+#include "platform/files/download_target.h"
+#include "platform/files/glib_ptr.h"
 
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>

@@ -1,4 +1,4 @@
-#include "platform/program_icon.h"
+#include "platform/toolkit/program_icon.h"
 
 #include <gtkmm/icontheme.h>
 

@@ -1,4 +1,4 @@
-#include "platform/list_box.h"
+#include "platform/toolkit/list_box.h"
 
 #include <glib.h>
 

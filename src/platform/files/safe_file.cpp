@@ -1,6 +1,6 @@
-#include "platform/safe_file.h"
+#include "platform/files/safe_file.h"
 
-#include "platform/glib_ptr.h"
+#include "platform/files/glib_ptr.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
