@@ -36,6 +36,7 @@ frmBrowser::frmBrowser(App& app)
   set_title("");
 
   BuildMenus();
+  BuildCommands();
   BuildToolbar();
   BuildAddressStrip();
   BuildStatusStrip();
@@ -101,25 +102,24 @@ frmBrowser::~frmBrowser() {
 }
 
 void frmBrowser::BuildMenus() {
-  const auto item = [](Gtk::Menu& menu, Gtk::MenuItem& entry, auto handler) {
-    menu.append(entry);
-    entry.signal_activate().connect(handler);
-  };
-  item(file_menu_, mnuClose, [this] { mnuClose_Click(); });
-  item(favorites_menu_, mnuAddToFavorites, [this] { mnuAddToFavorites_Click(); });
-  item(favorites_menu_, mnuViewFavorites, [this] { mnuViewFavorites_Click(); });
-  item(favorites_menu_, mnuDeleteFavorite, [this] { mnuDeleteFavorite_Click(); });
-  item(options_menu_, mnuSearch, [this] { mnuSearch_Click(); });
-  item(options_menu_, mnuSetHomePage, [this] { mnuSetHomePage_Click(); });
-  item(options_menu_, mnuSource, [this] { mnuSource_Click(); });
-  item(about_menu_, mnuHelp, [this] { mnuHelp_Click(); });
-  item(about_menu_, mnuCredits, [this] { mnuCredits_Click(); });
-  item(about_menu_, mnuTarnwickInfo, [this] { mnuTarnwickInfo_Click(); });
+  for (Gtk::MenuItem* entry : {&mnuClose}) file_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource}) options_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
+  // Commands every desktop browser has, in a menu of their own after the others.
+  page_menu_.append(mnuFind);
+  page_menu_.append(mnuFindNext);
+  page_menu_.append(mnuFindPrevious);
+  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  for (Gtk::MenuItem* entry : {&mnuZoomIn, &mnuZoomOut, &mnuNormalSize}) page_menu_.append(*entry);
+  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  page_menu_.append(mnuPrint);
   mnuFile.set_submenu(file_menu_);
   mnuFavorites.set_submenu(favorites_menu_);
   mnuOptions.set_submenu(options_menu_);
   mnuAbout.set_submenu(about_menu_);
-  for (Gtk::MenuItem* top : {&mnuFile, &mnuFavorites, &mnuOptions, &mnuAbout}) menuBar.append(*top);
+  mnuPage.set_submenu(page_menu_);
+  for (Gtk::MenuItem* top : {&mnuFile, &mnuFavorites, &mnuOptions, &mnuAbout, &mnuPage}) menuBar.append(*top);
   // A menu opened from the keyboard (F10, or Alt and its access key) opens
   // with its first item highlighted, so Enter or the arrows go on from there.
   for (Gtk::Menu* menu : {&file_menu_, &favorites_menu_, &options_menu_, &about_menu_, &page_menu_})
@@ -129,32 +129,6 @@ void frmBrowser::BuildMenus() {
       if (event) gdk_event_free(event);
       if (from_keyboard && !menu->get_selected_item()) menu->select_first(false);
     });
-  BuildPageMenu();
-}
-
-void frmBrowser::BuildPageMenu() {
-  // Commands every desktop browser has, with their usual keys, in a menu of
-  // their own after the others.
-  add_accel_group(accels_);
-  page_menu_.set_accel_group(accels_);
-  const auto item = [this](Gtk::MenuItem& entry, void (frmBrowser::*handler)(), guint key, Gdk::ModifierType mods) {
-    page_menu_.append(entry);
-    entry.signal_activate().connect(sigc::mem_fun(*this, handler));
-    entry.add_accelerator("activate", accels_, key, mods, Gtk::ACCEL_VISIBLE);
-  };
-  item(mnuFind, &frmBrowser::mnuFind_Click, GDK_KEY_f, Gdk::CONTROL_MASK);
-  item(mnuFindNext, &frmBrowser::mnuFindNext_Click, GDK_KEY_F3, Gdk::ModifierType(0));
-  item(mnuFindPrevious, &frmBrowser::mnuFindPrevious_Click, GDK_KEY_F3, Gdk::SHIFT_MASK);
-  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
-  // The zoom keys' other forms (Ctrl+=, the keypad) are handled with these in
-  // on_key_press_event.
-  item(mnuZoomIn, &frmBrowser::mnuZoomIn_Click, GDK_KEY_plus, Gdk::CONTROL_MASK);
-  item(mnuZoomOut, &frmBrowser::mnuZoomOut_Click, GDK_KEY_minus, Gdk::CONTROL_MASK);
-  item(mnuNormalSize, &frmBrowser::mnuNormalSize_Click, GDK_KEY_0, Gdk::CONTROL_MASK);
-  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
-  item(mnuPrint, &frmBrowser::mnuPrint_Click, GDK_KEY_p, Gdk::CONTROL_MASK);
-  mnuPage.set_submenu(page_menu_);
-  menuBar.append(mnuPage);
 }
 
 void frmBrowser::BuildToolbar() {
@@ -169,8 +143,7 @@ void frmBrowser::BuildToolbar() {
     button->set_icon_name(b.icon);
     button->set_tooltip_text(b.key);
     button->set_name(b.key);
-    const std::string key = b.key;
-    button->signal_clicked().connect([this, key] { tbToolBar_ButtonClick(key); });
+    commands.Bind(*button);
     tbToolBar.append(*button);
   }
 }
@@ -362,23 +335,7 @@ bool frmBrowser::SourceDownloading() {
 bool frmBrowser::on_key_press_event(GdkEventKey* e) {
   // Enter and Esc in the find bar are the bar's, even while a page loads.
   if (findBar.HasFocus() && findBar.OnKey(e)) return true;
-  const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
-  const bool ctrl = mods == GDK_CONTROL_MASK, alt = mods == GDK_MOD1_MASK, none = mods == 0;
-  const guint key = gdk_keyval_to_lower(e->keyval);
-  // Ctrl and plus, equals or the keypad's plus zoom in (plus may need Shift).
-  const bool ctrl_any_shift = (mods & ~GDK_SHIFT_MASK) == GDK_CONTROL_MASK;
-  if (ctrl_any_shift && (key == GDK_KEY_plus || key == GDK_KEY_equal || key == GDK_KEY_KP_Add)) { mnuZoomIn_Click(); return true; }
-  if (ctrl_any_shift && (key == GDK_KEY_minus || key == GDK_KEY_underscore || key == GDK_KEY_KP_Subtract)) { mnuZoomOut_Click(); return true; }
-  if (ctrl && (key == GDK_KEY_0 || key == GDK_KEY_KP_0 || key == GDK_KEY_KP_Insert)) { mnuNormalSize_Click(); return true; }
-  if ((ctrl && key == GDK_KEY_l) || (none && key == GDK_KEY_F6)) { FocusAddressBox(); return true; }
-  if ((ctrl && key == GDK_KEY_r) || (none && key == GDK_KEY_F5)) { tbToolBar_ButtonClick("Refresh"); return true; }
-  if (alt && key == GDK_KEY_Left) { tbToolBar_ButtonClick("Back"); return true; }
-  if (alt && key == GDK_KEY_Right) { tbToolBar_ButtonClick("Forward"); return true; }
-  if (alt && key == GDK_KEY_Home) { tbToolBar_ButtonClick("Home"); return true; }
-  if (none && key == GDK_KEY_Escape && (brwWebBrowser->Busy() || SourceDownloading())) {
-    tbToolBar_ButtonClick("Stop");
-    return true;
-  }
+  if (commands.OnKey(e)) return true;
   return Form::on_key_press_event(e);
 }
 

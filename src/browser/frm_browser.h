@@ -2,6 +2,7 @@
 #include "app/form.h"
 #include "browser/download_flow.h"
 #include "favorites/favorites_panel.h"
+#include "platform/toolkit/command_table.h"
 #include "platform/toolkit/find_bar.h"
 #include "platform/files/find_text.h"
 #include "platform/toolkit/progress_bar.h"
@@ -9,7 +10,6 @@
 #include "platform/toolkit/twips.h"
 #include "platform/engine/web_control.h"
 
-#include <gtkmm/accelgroup.h>
 #include <gtkmm/box.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/grid.h>
@@ -100,6 +100,8 @@ class frmBrowser : public Form {
   static constexpr unsigned kZoomNoteMs = 1500;
 
   std::unique_ptr<WebControl> brwWebBrowser;
+  // Every command of the window with its keys, menu item and toolbar button.
+  CommandTable commands;
   // Save dialogs, status and progress of file downloads.
   std::unique_ptr<DownloadFlow> downloadFlow;
   Timer timTimer{5};
@@ -139,7 +141,7 @@ class frmBrowser : public Form {
 
  private:
   void BuildMenus();
-  void BuildPageMenu();
+  void BuildCommands();
   void ZoomTo(double level);
   void BuildToolbar();
   void BuildAddressStrip();
@@ -147,6 +149,7 @@ class frmBrowser : public Form {
   void PlaceAddressBox();
   void ConnectWebControl();
   void FocusAddressBox();
+  void ToggleFullScreen();
   // True while the source viewer waits for its download (Stop ends it).
   bool SourceDownloading();
   // Puts the page's address in the address box; the box's text is then the
@@ -155,7 +158,6 @@ class frmBrowser : public Form {
 
   Gtk::Box address_holder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
   Gtk::Menu file_menu_, favorites_menu_, options_menu_, about_menu_, page_menu_;
-  Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
   FindPosition find_at_;   // which match of how many the find bar shows
   bool find_new_ = false;  // the next FindResult is a new text's count
   std::vector<bool> find_early_steps_;  // steps taken before it came (true: back)

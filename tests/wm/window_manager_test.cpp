@@ -13,6 +13,7 @@
 #include "support/local_server.h"
 
 #include <gdk/gdk.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -128,6 +129,24 @@ TEST(Stacking, TheWindowOpenedLastIsOnTopOfTheOneWithTheFocus) {
   // And the about window, chosen again, comes back on top.
   t.app.windows.show<frmAbout>();
   EXPECT_TRUE(PumpUntil([&] { return Above(about, viewer); }, 5000));
+}
+
+TEST(FullScreen, F11TogglesFullScreenEvenAfterTheWindowManagerLeftIt) {
+  TestApp t;
+  frmBrowser& main = OpenMainWindow(t);
+  const auto full = [&] { return (main.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0; };
+  SendKey(GTK_WIDGET(main.gobj()), GDK_KEY_F11);
+  ASSERT_TRUE(PumpUntil(full, 5000));
+  SendKey(GTK_WIDGET(main.gobj()), GDK_KEY_F11);
+  ASSERT_TRUE(PumpUntil([&] { return !full(); }, 5000));
+  // Full screen again, then left by the window manager's own means: the
+  // next F11 goes back into it rather than doing nothing.
+  SendKey(GTK_WIDGET(main.gobj()), GDK_KEY_F11);
+  ASSERT_TRUE(PumpUntil(full, 5000));
+  main.get_window()->unfullscreen();
+  ASSERT_TRUE(PumpUntil([&] { return !full(); }, 5000));
+  SendKey(GTK_WIDGET(main.gobj()), GDK_KEY_F11);
+  EXPECT_TRUE(PumpUntil(full, 5000));
 }
 
 TEST(Sizes, TheSourceViewersDesignSizeIsTheWholeWindowCentred) {
