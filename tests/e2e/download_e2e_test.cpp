@@ -128,6 +128,29 @@ TEST_F(DownloadFixture, ALinkToAZipEndsAsItsExactBytesWhereTheUserChose) {
   EXPECT_EQ(FilesIn(folder()), (std::set<std::string>{"report.zip", "data 2024.zip"}));
 }
 
+TEST_F(DownloadFixture, NamesAsLongAsTheFileSystemTakesAreProposedAndSaved) {
+  const std::string zip = ZipBytes(64 * 1024);
+  LocalServer::Response attached{200, zip, "application/zip"};
+  attached.headers = {{"Content-Disposition", "attachment; filename=\"" + std::string(300, 'r') + ".zip\""}};
+  server.route("/get", attached);
+  // The server's 300-character name is cut to fit; a 250-byte name the user
+  // types is saved as it is, though its partial file's name needs more.
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed" : "proposed");
+    Click("attached");
+    const int id = WaitForDialog();
+    ASSERT_NE(id, 0);
+    const std::string proposed = b->downloadFlow->SaveDialog(id)->get_current_name();
+    EXPECT_EQ(proposed, std::string(251, 'r') + ".zip");
+    const std::string name = typed ? std::string(246, 't') + ".zip" : proposed;
+    SaveAs(id, name);
+    const std::string path = folder() + "/" + name;
+    ASSERT_TRUE(PumpUntil([&] { return Status() == "Saved to " + path || !t.boxes.asked.empty(); }, 15000)) << Status();
+    ASSERT_TRUE(t.boxes.asked.empty()) << t.boxes.asked.front().text;
+    EXPECT_EQ(ReadFile(path), zip);
+  }
+}
+
 TEST_F(DownloadFixture, ATransferCutOffLeavesNoFileAndWarns) {
   LocalServer::Response part{200, ZipBytes(200 * 1024), "application/zip"};
   part.send_only = 64 * 1024;

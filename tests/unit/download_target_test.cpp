@@ -1,6 +1,7 @@
 #include "browser/download_board.h"
 #include "platform/files/download_target.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 namespace tarnwick {
@@ -20,6 +21,37 @@ TEST(SafeFileName, KeepsOnlyAPlainVisibleName) {
                        Case{"dir/", "download"},
                        Case{"Über.pdf", "Über.pdf"}}) {
     EXPECT_EQ(SafeFileName(c.suggested), c.name) << c.suggested;
+  }
+}
+
+TEST(SafeFileName, CutsALongNameToWhatTheFileSystemTakesKeepingItsExtension) {
+  const std::string e_acute = "\xC3\xA9";  // two bytes
+  struct Case { std::string suggested; std::string ends_with; };
+  for (const Case& c : {Case{std::string(300, 'a') + ".pdf", ".pdf"},
+                        Case{"x" + [&] { std::string s; for (int i = 0; i < 150; ++i) s += e_acute; return s; }() + ".tar.gz", ".gz"},
+                        Case{std::string(300, 'b'), "b"},
+                        Case{std::string(250, 'c') + "." + std::string(40, 'd'), "d"}}) {
+    const std::string name = SafeFileName(c.suggested);
+    EXPECT_LE(name.size(), kMaxNameBytes) << c.suggested;
+    EXPECT_GE(name.size(), kMaxNameBytes - 1) << "no more is cut than needed";
+    EXPECT_TRUE(g_utf8_validate(name.c_str(), -1, nullptr)) << "cut inside a character: " << name;
+    EXPECT_EQ(name.substr(name.size() - c.ends_with.size()), c.ends_with) << c.suggested;
+  }
+  const std::string fits(255, 'f');
+  EXPECT_EQ(SafeFileName(fits), fits);
+}
+
+TEST(PartialNameTemplate, FitsBesideAnyNameTheFileSystemTakesWithTheEnginesSuffix) {
+  for (const std::size_t length : {5u, 100u, 243u, 244u, 250u, 255u}) {
+    const std::string chosen = "/home/u/Downloads/" + std::string(length - 4, 'n') + ".mkv";
+    const std::string partial = PartialNameTemplate(chosen);
+    const std::string name = partial.substr(partial.rfind('/') + 1);
+    EXPECT_EQ(partial.rfind("/home/u/Downloads/", 0), 0u) << "beside the chosen file";
+    EXPECT_LE(name.size() + std::string(".wkdownload").size(), kMaxNameBytes) << length;
+    EXPECT_EQ(name.substr(name.size() - 12), ".XXXXXX.part") << length;
+    if (length <= 200) {
+      EXPECT_EQ(partial, chosen + ".XXXXXX.part");
+    }
   }
 }
 

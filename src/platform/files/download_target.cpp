@@ -26,7 +26,36 @@ std::string SafeFileName(const std::string& suggested) {
   const auto first = name.find_first_not_of(". ");
   name = first == std::string::npos ? std::string() : name.substr(first);
   while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
-  return name.empty() ? "download" : name;
+  return name.empty() ? "download" : FitFileName(name, kMaxNameBytes);
+}
+
+namespace {
+
+// The length of `text` cut to at most `max` bytes without splitting a
+// UTF-8 character (continuation bytes are 10xxxxxx).
+std::size_t CutAtCharacter(const std::string& text, std::size_t max) {
+  if (text.size() <= max) return text.size();
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
+}  // namespace
+
+std::string FitFileName(const std::string& name, std::size_t max_bytes) {
+  if (name.size() <= max_bytes) return name;
+  // An extension of up to 16 bytes stays, so the file still opens with its
+  // program; a longer "extension" is just part of the name.
+  const auto dot = name.rfind('.');
+  const bool keep_extension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16 &&
+                              name.size() - dot < max_bytes;
+  const std::string extension = keep_extension ? name.substr(dot) : std::string();
+  const std::string stem = keep_extension ? name.substr(0, dot) : name;
+  std::string cut = stem.substr(0, CutAtCharacter(stem, max_bytes - extension.size()));
+  // Cutting may leave a trailing space or dot, which the name never ends in.
+  while (!cut.empty() && (cut.back() == ' ' || cut.back() == '.')) cut.pop_back();
+  if (cut.empty()) cut = "download";
+  return cut + extension;
 }
 
 std::string FileNameFromAddress(const std::string& address) {
@@ -43,6 +72,14 @@ std::string FileNameFromAddress(const std::string& address) {
   return name;
 }
 
-std::string PartialNameTemplate(const std::string& chosen_path) { return chosen_path + ".XXXXXX.part"; }
+std::string PartialNameTemplate(const std::string& chosen_path) {
+  // The engine writes to the partial name with ".wkdownload" added and
+  // renames it at the end; both names must fit.
+  static const std::string ours = ".XXXXXX.part", engines = ".wkdownload";
+  const auto slash = chosen_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : chosen_path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? chosen_path : chosen_path.substr(slash + 1);
+  return folder + FitFileName(name, kMaxNameBytes - ours.size() - engines.size()) + ours;
+}
 
 }  // namespace tarnwick

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace tarnwick {
@@ -12,15 +13,25 @@ std::string DownloadFolder();
 // A file name for the save dialog from the name a server or page suggested:
 // only the last part of any path, without characters that cannot or should
 // not stand in a file name (separators, control characters), never hidden
-// (no leading dot) and never empty ("download").
+// (no leading dot), never empty ("download") and never longer than a file
+// system takes (kMaxNameBytes).
 std::string SafeFileName(const std::string& suggested);
+
+// The longest file name, in bytes, the usual file systems take.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// `name` cut to at most `max_bytes` bytes at a character boundary, keeping
+// its extension (the part from the last dot, when short) whole.
+std::string FitFileName(const std::string& name, std::size_t max_bytes);
 
 // The file name the address of a download gives: the last part of its path,
 // decoded and made safe ("download" when the path names no file).
 std::string FileNameFromAddress(const std::string& address);
 
 // The name a download is written under until it is complete: beside the
-// chosen file, with six X to be replaced by a unique part (g_mkstemp).
+// chosen file, with six X to be replaced by a unique part (g_mkstemp). Its
+// name fits the file system with the engine's own suffix added, however long
+// the chosen name is.
 std::string PartialNameTemplate(const std::string& chosen_path);
 
 }  // namespace tarnwick
