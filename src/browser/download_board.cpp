@@ -38,6 +38,22 @@ std::string DownloadBoard::Name(int id) const {
   return e ? e->name : std::string();
 }
 
+std::vector<int> DownloadBoard::Ids() const {
+  std::vector<int> ids;
+  for (const Entry& e : entries_) ids.push_back(e.id);
+  return ids;
+}
+
+std::string DownloadBoard::Line(int id) const {
+  const Entry* e = Find(id);
+  if (!e) return {};
+  if (e->total > 0) {
+    const double share = std::floor(static_cast<double>(std::min(e->received, e->total)) * 100.0 / static_cast<double>(e->total));
+    return e->name + " (" + std::to_string(static_cast<int>(share)) + " %)";
+  }
+  return e->name + " (" + Size(e->received) + ")";
+}
+
 std::optional<float> DownloadBoard::Percent() const {
   int64_t received = 0, total = 0;
   for (const Entry& e : entries_)

@@ -20,6 +20,10 @@ class DownloadBoard {
   bool Has(int id) const;
   bool Empty() const { return entries_.empty(); }
   std::string Name(int id) const;
+  // The running downloads, oldest first.
+  std::vector<int> Ids() const;
+  // "report.zip (42 %)", "report.zip (1.5 MB)" while the length is unknown.
+  std::string Line(int id) const;
 
   // "Saving report.zip (42 %)", "Saving report.zip (1.5 MB)" while the length
   // is unknown, "Saving 2 files (42 %)"; empty when nothing runs.

@@ -72,6 +72,7 @@ void DownloadFlow::SaveDialog_Response(int id, int response) {
     return;  // the dialog stays for another name
   CloseDialog(id);
   board_.Add(id, Glib::path_get_basename(path));
+  Started();
   ShowProgress();
   web_.SaveFileDownload(id, path);
 }
@@ -132,10 +133,41 @@ void DownloadFlow::ShowProgress() {
   if (const auto percent = board_.Percent()) bar_.SetValue(*percent);
 }
 
+void DownloadFlow::Started() {
+  if (board_.Ids().size() == 1) Running.emit(true);
+}
+
 void DownloadFlow::Ended() {
   if (!board_.Empty()) return;
   bar_.SetValue(100.0f);
   if (!web_.Busy()) bar_.hide();
+  Running.emit(false);
+}
+
+void DownloadFlow::CancelDownloads() {
+  const std::vector<int> ids = board_.Ids();
+  if (ids.empty()) return;
+  std::string question;
+  if (ids.size() == 1) {
+    question = "Cancel the download of " + board_.Line(ids.front()) + "?";
+  } else {
+    question = "Cancel these " + std::to_string(ids.size()) + " downloads?\n";
+    for (const int id : ids) question += "\n" + board_.Line(id);
+  }
+  if (boxes_.Show(question, MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes) return;
+  // Those that ended while the question was up are already off the board.
+  std::vector<std::string> names;
+  for (const int id : ids) {
+    if (!board_.Has(id)) continue;
+    names.push_back(board_.Name(id));
+    board_.Remove(id);
+    proposed_.erase(id);
+    web_.CancelFileDownload(id);
+  }
+  if (names.empty()) return;
+  status_.set_text(names.size() == 1 ? "Download of " + names.front() + " cancelled"
+                                     : std::to_string(names.size()) + " downloads cancelled");
+  Ended();
 }
 
 std::string DownloadFlow::NameOf(int id) const {

@@ -31,6 +31,13 @@ class DownloadFlow {
   void FileDownloadDone(int id, const std::string& path);
   void FileDownloadFailed(int id, const std::string& file_name, const std::string& reason);
   void SaveDialog_Response(int id, int response);
+  // Asks whether to cancel the downloads being saved, naming them, and
+  // cancels them all on Yes: their partial files go and nothing is saved.
+  void CancelDownloads();
+
+  // Raised with true when the first download starts saving and with false
+  // when the last one ends.
+  sigc::signal<void(bool)> Running;
 
   // The save dialog open for download `id`, or null.
   Gtk::FileChooserDialog* SaveDialog(int id) const;
@@ -45,6 +52,7 @@ class DownloadFlow {
   void CloseDialog(int id);
   void ShowProgress();
   void Ended();
+  void Started();
   std::string NameOf(int id) const;
 
   Gtk::Window& owner_;

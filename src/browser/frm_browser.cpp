@@ -88,6 +88,8 @@ frmBrowser::frmBrowser(App& app)
   ConnectWebControl();
   app.set_page(brwWebBrowser.get());
   downloadFlow = std::make_unique<DownloadFlow>(*this, *brwWebBrowser, app.boxes, lbBrowserCaption, ProgressBar1);
+  commands.Enable("cancel-downloads", false);
+  downloadFlow->Running.connect([this](bool running) { commands.Enable("cancel-downloads", running); });
   timTimer.Tick.connect([this] { timTimer_Timer(); });
   StartupStage("window-built");
 }
@@ -102,7 +104,7 @@ frmBrowser::~frmBrowser() {
 }
 
 void frmBrowser::BuildMenus() {
-  for (Gtk::MenuItem* entry : {&mnuClose}) file_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuCancelDownloads, &mnuClose}) file_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource}) options_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
@@ -121,13 +123,14 @@ void frmBrowser::BuildMenus() {
   mnuPage.set_submenu(page_menu_);
   for (Gtk::MenuItem* top : {&mnuFile, &mnuFavorites, &mnuOptions, &mnuAbout, &mnuPage}) menuBar.append(*top);
   // A menu opened from the keyboard (F10, or Alt and its access key) opens
-  // with its first item highlighted, so Enter or the arrows go on from there.
+  // with its first item that can be chosen highlighted, so Enter or the
+  // arrows go on from there.
   for (Gtk::Menu* menu : {&file_menu_, &favorites_menu_, &options_menu_, &about_menu_, &page_menu_})
     menu->signal_map().connect([menu] {
       GdkEvent* event = gtk_get_current_event();
       const bool from_keyboard = event && event->type == GDK_KEY_PRESS;
       if (event) gdk_event_free(event);
-      if (from_keyboard && !menu->get_selected_item()) menu->select_first(false);
+      if (from_keyboard && !menu->get_selected_item()) menu->select_first(true);
     });
 }
 

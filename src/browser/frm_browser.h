@@ -110,7 +110,7 @@ class frmBrowser : public Form {
   Gtk::MenuBar menuBar;
   // Each caption carries an access key (the underlined letter). Alt+A belongs
   // to the address box, so no menu takes A.
-  Gtk::MenuItem mnuFile{"_File", true}, mnuClose{"_Close", true};
+  Gtk::MenuItem mnuFile{"_File", true}, mnuCancelDownloads{"Cancel _Downloads…", true}, mnuClose{"_Close", true};
   Gtk::MenuItem mnuFavorites{"Favo_rites", true}, mnuAddToFavorites{"_Add to Favorites", true},
       mnuViewFavorites{"_View Favorites", true}, mnuDeleteFavorite{"_Delete Favorite", true};
   Gtk::MenuItem mnuOptions{"_Options", true}, mnuSearch{"_Search The Net", true},

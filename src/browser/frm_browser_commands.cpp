@@ -11,6 +11,7 @@ void frmBrowser::BuildCommands() {
   const auto button = [this](const char* key) { return [this, key] { tbToolBar_ButtonClick(key); }; };
   commands.Attach(*this, {
       // File
+      {"cancel-downloads", [this] { downloadFlow->CancelDownloads(); }, {}, &mnuCancelDownloads},
       {"close", [this] { mnuClose_Click(); }, {"<Control>q"}, &mnuClose},
       // Favorites
       {"add-favorite", [this] { mnuAddToFavorites_Click(); }, {"<Control>d"}, &mnuAddToFavorites},

@@ -4,6 +4,7 @@
 #include "browser/captions.h"
 #include "platform/files/download_target.h"
 #include "platform/engine/webkit_control.h"
+#include "platform/engine/webkit_downloads.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/local_server.h"
@@ -221,6 +222,81 @@ TEST_F(DownloadFixture, SeveralDownloadsRunAtOnceAndClosingTheWindowStopsThem) {
   ASSERT_TRUE(PumpUntil([&] { return FilesIn(folder()) == std::set<std::string>{"report.zip"}; }));
 }
 
+
+TEST_F(DownloadFixture, ADownloadThatStallsFailsAndSaysSo) {
+  static_cast<WebKitControl&>(*b->brwWebBrowser).downloads().SetStallLimit(1500);
+  LocalServer::Response part{200, ZipBytes(100 * 1024), "application/zip"};
+  part.send_only = 10 * 1024;
+  server.route("/files/big.zip", part);
+  Click("big");
+  const int id = WaitForDialog();
+  SaveAs(id, "stall.bin");
+  ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 15000)) << Status();
+  const auto& box = t.boxes.asked.front();
+  EXPECT_EQ(box.icon, MsgIcon::Warning);
+  EXPECT_EQ(box.text, "stall.bin could not be saved.\n\nNothing has arrived for 2 seconds: the server stopped sending.");
+  EXPECT_EQ(Status(), "Could not save stall.bin");
+  EXPECT_FALSE(b->mnuCancelDownloads.is_sensitive());
+  ASSERT_TRUE(PumpUntil([&] { return FilesIn(folder()).empty(); }));
+  server.CutOff();
+}
+
+TEST_F(DownloadFixture, RunningDownloadsAreCancelledFromTheFileMenuAndLeaveNothing) {
+  EXPECT_FALSE(b->mnuCancelDownloads.is_sensitive()) << "nothing to cancel";
+  LocalServer::Response part{200, ZipBytes(100 * 1024), "application/zip"};
+  part.send_only = 10 * 1024;
+  server.route("/files/big.zip", part);
+  server.route("/files/report.zip", part);
+  Click("big");
+  SaveAs(WaitForDialog(), "big.zip");
+  Click("zip");
+  SaveAs(WaitForDialog(), "report.zip");
+  const auto partials = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : FilesIn(folder()))
+      if (g_str_has_suffix(name.c_str(), ".part")) names.push_back(name);
+    return names;
+  };
+  const auto both_at_ten = [&] {
+    const DownloadBoard& board = b->downloadFlow->Board();
+    const auto ids = board.Ids();
+    return ids.size() == 2 && board.Line(ids[0]) == "big.zip (10 %)" && board.Line(ids[1]) == "report.zip (10 %)";
+  };
+  ASSERT_TRUE(PumpUntil([&] { return both_at_ten() && partials().size() == 2; }, 15000));
+  // While they run, their partial files are noted for a start after a kill.
+  std::string noted;
+  for (const std::string& note : FilesIn(t.dir.file("Engine/Downloads"))) noted += t.dir.read("Engine/Downloads/" + note);
+  for (const std::string& partial : partials()) EXPECT_NE(noted.find(folder() + "/" + partial + '\0'), std::string::npos) << partial;
+  ASSERT_TRUE(b->mnuCancelDownloads.is_sensitive());
+
+  // No keeps them; Yes cancels both.
+  t.boxes.Answer(MsgAnswer::No);
+  b->mnuCancelDownloads.activate();
+  ASSERT_EQ(t.boxes.asked.size(), 1u);
+  EXPECT_EQ(t.boxes.asked[0].text, "Cancel these 2 downloads?\n\nbig.zip (10 %)\nreport.zip (10 %)");
+  EXPECT_EQ(b->downloadFlow->Board().Ids().size(), 2u);
+  t.boxes.Answer(MsgAnswer::Yes);
+  b->mnuCancelDownloads.activate();
+  EXPECT_TRUE(b->downloadFlow->Board().Empty());
+  EXPECT_EQ(Status(), "2 downloads cancelled");
+  EXPECT_FALSE(b->ProgressBar1.get_visible());
+  EXPECT_FALSE(b->mnuCancelDownloads.is_sensitive());
+  ASSERT_TRUE(PumpUntil([&] { return FilesIn(folder()).empty(); }));
+  EXPECT_EQ(t.boxes.asked.size(), 2u) << "a cancel is not told as a failure";
+  server.CutOff();
+}
+
+TEST(AbandonedDownloads, TheNextStartRemovesWhatAKilledRunLeftInTheDownloadFolder) {
+  TestApp t{[&t] { return std::make_unique<WebKitControl>(&t.boxes); }};
+  const std::string partial = t.dir.file("movie.mkv.9U1F03.part");
+  for (const std::string& p : {partial, partial + ".wkdownload"}) ASSERT_TRUE(g_file_set_contents(p.c_str(), "x", 1, nullptr));
+  // The killed run's note: its lock died with it.
+  ASSERT_EQ(g_mkdir_with_parents(t.dir.file("Engine/Downloads").c_str(), 0700), 0);
+  t.dir.write("Engine/Downloads/running-1-ABCDEF", partial + std::string(1, '\0'));
+  t.app.windows.get<frmBrowser>();
+  EXPECT_TRUE(PumpUntil([&] { return !t.dir.exists("movie.mkv.9U1F03.part") && !t.dir.exists("movie.mkv.9U1F03.part.wkdownload"); }, 10000));
+  EXPECT_FALSE(t.dir.exists("Engine/Downloads/running-1-ABCDEF"));
+}
 
 // The page's context menu as the engine pops it up on a right click.
 struct ContextMenuFixture : DownloadFixture {

@@ -90,7 +90,7 @@ TEST_F(MenuFocusFixture, EveryMenuHasItsOwnAccessKeyAndTheCaptionsReadTheSame) {
     std::vector<std::pair<Gtk::MenuItem*, const char*>> items;
   };
   const Menu menus[] = {
-      {&b->mnuFile, "File", GDK_KEY_f, {{&b->mnuClose, "Close"}}},
+      {&b->mnuFile, "File", GDK_KEY_f, {{&b->mnuCancelDownloads, "Cancel Downloads…"}, {&b->mnuClose, "Close"}}},
       {&b->mnuFavorites, "Favorites", GDK_KEY_r,
        {{&b->mnuAddToFavorites, "Add to Favorites"}, {&b->mnuViewFavorites, "View Favorites"},
         {&b->mnuDeleteFavorite, "Delete Favorite"}}},
@@ -112,7 +112,11 @@ TEST_F(MenuFocusFixture, EveryMenuHasItsOwnAccessKeyAndTheCaptionsReadTheSame) {
     // Alt and the key open this menu, and only this one.
     SendKey(GTK_WIDGET(b->gobj()), m.key, GDK_MOD1_MASK);
     ASSERT_TRUE(PumpUntil([&] { return m.top->get_submenu()->get_mapped(); }, 3000));
-    EXPECT_EQ(m.top->get_submenu()->get_selected_item(), m.items.front().first) << "opened from the keyboard";
+    // The first item that can be chosen ("Cancel Downloads…" waits for a download).
+    Gtk::MenuItem* first = nullptr;
+    for (const auto& [item, caption] : m.items)
+      if (!first && item->is_sensitive()) first = item;
+    EXPECT_EQ(m.top->get_submenu()->get_selected_item(), first) << "opened from the keyboard";
     for (const auto& other : menus) {
       if (other.top != m.top) {
         EXPECT_FALSE(other.top->get_submenu()->get_mapped()) << other.caption;
@@ -127,7 +131,7 @@ TEST_F(MenuFocusFixture, EveryMenuHasItsOwnAccessKeyAndTheCaptionsReadTheSame) {
   for (const auto& m : menus) EXPECT_FALSE(m.top->get_submenu()->get_mapped()) << m.caption;
 }
 
-TEST_F(MenuFocusFixture, F10OpensTheFirstMenuWithItsFirstItemHighlighted) {
+TEST_F(MenuFocusFixture, F10OpensTheFirstMenuWithItsFirstItemThatCanBeChosenHighlighted) {
   SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_F10);
   Gtk::Menu* file = b->mnuFile.get_submenu();
   ASSERT_TRUE(PumpUntil([&] { return file->get_mapped(); }, 3000));

@@ -115,6 +115,8 @@ class WebKitControl : public WebControl {
   void CancelFileDownload(int id) override;
 
   WebKitWebView* view() const { return view_; }
+  // The downloads of this view (the tests shorten their stall limit).
+  WebKitDownloads& downloads() const { return *downloads_; }
 
   // The engine context every control shares: sandbox on, site data and cache
   // in the application folder (engine_data.h). Tests use it to

@@ -1,5 +1,6 @@
 #include "platform/engine/webkit_downloads.h"
 
+#include "platform/files/app_folder.h"
 #include "platform/files/download_target.h"
 #include "platform/files/glib_ptr.h"
 
@@ -7,6 +8,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,17 +53,23 @@ std::string ReasonFor(const GError* error) {
 
 }  // namespace
 
-WebKitDownloads::WebKitDownloads(WebControl& events, WebKitWebView* view) : events_(events), view_(view) {
+WebKitDownloads::WebKitDownloads(WebControl& events, WebKitWebView* view)
+    : events_(events), view_(view), note_(AppPath("Engine/Downloads")) {
+  RemoveAbandonedPartialsLater(AppPath("Engine/Downloads"));
   started_handler_ = g_signal_connect(webkit_web_view_get_context(view_), "download-started",
                                       G_CALLBACK(DownloadSignals::started), this);
 }
 
 WebKitDownloads::~WebKitDownloads() {
+  if (stall_watch_) g_source_remove(stall_watch_);
   g_signal_handler_disconnect(webkit_web_view_get_context(view_), started_handler_);
   for (auto& [id, item] : items_) {
     g_signal_handlers_disconnect_by_data(item.download, this);
     if (!item.ended) webkit_download_cancel(item.download);
-    if (!item.partial.empty()) g_unlink(item.partial.c_str());
+    if (!item.partial.empty()) {
+      g_unlink(item.partial.c_str());
+      note_.Remove(item.partial);
+    }
     g_object_unref(item.download);
   }
 }
@@ -119,8 +127,11 @@ void WebKitDownloads::Save(int id, const std::string& path) {
     return;
   }
   close(fd);
+  note_.Add(partial);
   item.path = path;
   item.partial = partial;
+  item.last_data = g_get_monotonic_time();
+  WatchForStalls();
   webkit_download_set_allow_overwrite(item.download, TRUE);  // the partial file is ours
   webkit_download_set_destination(item.download, partial.c_str());
 }
@@ -153,14 +164,48 @@ void WebKitDownloads::Fail(int id, Item& item, const std::string& reason, bool s
 void WebKitDownloads::Drop(int id) {
   const auto it = items_.find(id);
   if (it == items_.end()) return;
-  if (!it->second.partial.empty()) g_unlink(it->second.partial.c_str());
+  if (!it->second.partial.empty()) {
+    g_unlink(it->second.partial.c_str());
+    note_.Remove(it->second.partial);
+  }
   Release(it->second.download, this);
   items_.erase(it);
+}
+
+void WebKitDownloads::WatchForStalls() {
+  if (stall_watch_) return;
+  // A few looks per limit are enough; none at all while nothing is saved,
+  // so an idle program wakes for nothing.
+  const unsigned every = std::max(50u, std::min(5000u, stall_limit_ms_ / 4));
+  stall_watch_ = g_timeout_add(every, [](gpointer self) -> gboolean {
+    return static_cast<WebKitDownloads*>(self)->CheckStalls() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  }, this);
+}
+
+bool WebKitDownloads::CheckStalls() {
+  const gint64 now = g_get_monotonic_time();
+  std::vector<int> stalled;
+  bool saving = false;
+  for (const auto& [id, item] : items_) {
+    if (item.ended || item.partial.empty()) continue;
+    if (now - item.last_data >= gint64{stall_limit_ms_} * 1000) stalled.push_back(id);
+    else saving = true;
+  }
+  for (const int id : stalled) {
+    const auto it = items_.find(id);
+    if (it == items_.end()) continue;
+    const unsigned seconds = (stall_limit_ms_ + 999) / 1000;
+    Fail(id, it->second, "Nothing has arrived for " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                             ": the server stopped sending.", true);
+  }
+  if (!saving) stall_watch_ = 0;
+  return saving;
 }
 
 void WebKitDownloads::Received(WebKitDownload* download) {
   const int id = IdOf(download);
   if (id == 0 || items_[id].ended) return;
+  items_[id].last_data = g_get_monotonic_time();
   gint64 total = -1;
   if (WebKitURIResponse* response = webkit_download_get_response(download)) {
     const guint64 length = webkit_uri_response_get_content_length(response);
@@ -183,6 +228,7 @@ void WebKitDownloads::Finished(WebKitDownload* download) {
     Fail(id, item, "The file could not be written: " + std::string(g_strerror(err)) + ".", false);
     return;
   }
+  note_.Remove(item.partial);
   item.partial.clear();
   item.ended = true;
   const std::string path = item.path;

@@ -60,9 +60,14 @@ const Command* CommandTable::ForKey(guint keyval, GdkModifierType state) const {
 
 bool CommandTable::OnKey(const GdkEventKey* event) const {
   const Command* c = ForKey(event->keyval, static_cast<GdkModifierType>(event->state));
-  if (!c || (c->when && !c->when())) return false;
+  if (!c || (c->when && !c->when()) || !group_->get_action_enabled(c->name)) return false;
   group_->activate_action(c->name);
   return true;
+}
+
+void CommandTable::Enable(const std::string& name, bool enabled) {
+  if (!group_) return;
+  if (auto action = Glib::RefPtr<Gio::SimpleAction>::cast_dynamic(group_->lookup_action(name))) action->set_enabled(enabled);
 }
 
 bool CommandTable::Run(const std::string& name) const {

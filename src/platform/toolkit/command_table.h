@@ -39,6 +39,8 @@ class CommandTable {
   void Bind(Gtk::ToolButton& button);
   // Runs the command of this key press, if any; true when one ran.
   bool OnKey(const GdkEventKey* event) const;
+  // Makes a command available or not: its menu item, button and keys follow.
+  void Enable(const std::string& name, bool enabled);
   // Runs a command by name; false if there is none.
   bool Run(const std::string& name) const;
 
