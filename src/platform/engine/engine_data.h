@@ -3,6 +3,8 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
+namespace tarnwick { class MessageBoxes; }
+
 namespace tarnwick {
 
 // Where the engine keeps what it stores for sites: the folder Engine/ of the
@@ -18,7 +20,23 @@ EngineFolders EngineDataFolders();
 
 // A new engine context whose site data and cache live in EngineDataFolders(),
 // and whose web processes are ended by the engine when they use more than
-// `memory_limit_mib`. The caller owns the returned reference.
+// `memory_limit_mib`. The caller owns the returned reference. Before the
+// engine opens it, a cookie store that cannot be read is set aside under a
+// dated name so that a new one starts (the engine would otherwise keep no
+// cookie for good); that, or folders that cannot be written, is kept to be
+// told by TellEngineDataProblem.
 WebKitWebContext* NewEngineContext(unsigned memory_limit_mib);
+
+// The problem found making the engine's folders ready, empty when none.
+struct EngineDataCheck {
+  std::string problem;
+};
+// Makes the folders ready and checks the cookie store (the work of
+// NewEngineContext before the engine starts), for `folders`.
+EngineDataCheck PrepareEngineFolders(const EngineFolders& folders);
+
+// Tells the problem NewEngineContext found, once per run, in a warning box
+// on the next turn of the main loop; nothing when there was none.
+void TellEngineDataProblem(MessageBoxes* boxes);
 
 }  // namespace tarnwick

@@ -292,6 +292,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   ConnectFind();
   g_signal_connect(view_, "context-menu", G_CALLBACK(WebKitSignals::context_menu), this);
   downloads_ = std::make_unique<WebKitDownloads>(*this, view_);
+  TellEngineDataProblem(boxes_);
 }
 
 WebKitControl::~WebKitControl() {
