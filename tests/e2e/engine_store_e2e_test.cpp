@@ -103,12 +103,15 @@ TEST(EngineStores, AnUnreadableCookieStoreIsReplacedAndCookiesAreKeptAgain) {
   EXPECT_EQ(t.boxes.asked.size(), 1u);
 }
 
-TEST(EngineStores, AnEngineFolderThatCannotBeWrittenIsToldOncePerRun) {
+TEST(EngineStores, AnEngineFolderThatCannotBeWrittenIsToldOncePerRunAndPagesStillShow) {
+  LocalServer server;
+  server.route("/", {200, LocalServer::Page("Still Here")});
   TestApp t{[&t] { return std::make_unique<WebKitControl>(&t.boxes); }};
-  t.dir.write("HomePage/HomePage.ini", test::HomeIni("about:blank"));
+  t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
   t.dir.write("Engine", "a file where the folder should be");
-  t.app.windows.get<frmBrowser>();
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
   ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 15000));
+  EXPECT_TRUE(PumpUntil([&] { return b.get_title().find("Still Here") != std::string::npos; }, 15000)) << b.get_title();
   EXPECT_EQ(t.boxes.asked[0].text.rfind("Tarnwick cannot write to its engine folder " + t.dir.file("Engine/Data"), 0), 0u)
       << t.boxes.asked[0].text;
   // Another view in the same run says nothing more.

@@ -98,6 +98,7 @@ EngineDataCheck PrepareEngineFolders(const EngineFolders& folders) {
     if (why.empty()) continue;
     check.problem = "Tarnwick cannot write to its engine folder " + folder + " (" + why +
                     ").\n\nCookies, log-ins and what sites keep will not last after Tarnwick closes.";
+    check.folders_usable = false;
     g_warning("%s", check.problem.c_str());
     return check;
   }
@@ -130,11 +131,14 @@ void TellEngineDataProblem(MessageBoxes* boxes) {
 
 WebKitWebContext* NewEngineContext(unsigned memory_limit_mib) {
   const EngineFolders folders = EngineDataFolders();
-  PendingProblem() = PrepareEngineFolders(folders).problem;
+  const EngineDataCheck check = PrepareEngineFolders(folders);
+  PendingProblem() = check.problem;
   // Every other folder the engine uses (local storage, IndexedDB, HSTS,
   // service workers, the disk cache...) is derived from these two.
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager =
+      check.folders_usable ? webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                                             "base-cache-directory", folders.cache.c_str(), nullptr)
+                           : webkit_website_data_manager_new_ephemeral();
   // The engine checks the process's memory every ten seconds and releases
   // caches as it nears the limit; at the limit it ends the process. Each
   // check reads the process's whole memory map (about 10 ms of processor
@@ -147,8 +151,9 @@ WebKitWebContext* NewEngineContext(unsigned memory_limit_mib) {
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                   "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
-                                               folders.cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  if (check.folders_usable)
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
+                                                 folders.cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   g_object_unref(manager);  // the context holds it
   return context;
 }

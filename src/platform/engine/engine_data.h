@@ -23,13 +23,15 @@ EngineFolders EngineDataFolders();
 // `memory_limit_mib`. The caller owns the returned reference. Before the
 // engine opens it, a cookie store that cannot be read is set aside under a
 // dated name so that a new one starts (the engine would otherwise keep no
-// cookie for good); that, or folders that cannot be written, is kept to be
-// told by TellEngineDataProblem.
+// cookie for good). When its folders cannot be made or written, the engine
+// keeps its data in memory for the run (a sandbox given a missing folder
+// would not start at all). Either is kept to be told by TellEngineDataProblem.
 WebKitWebContext* NewEngineContext(unsigned memory_limit_mib);
 
 // The problem found making the engine's folders ready, empty when none.
 struct EngineDataCheck {
   std::string problem;
+  bool folders_usable = true;  // false: the engine keeps nothing on disk this run
 };
 // Makes the folders ready and checks the cookie store (the work of
 // NewEngineContext before the engine starts), for `folders`.
