@@ -8,8 +8,8 @@
 #include "platform/toolkit/twips.h"
 
 namespace tarnwick {
-frmHomePageAddy::frmHomePageAddy(App& app)
-    : Form(app), Label3("Set Home Page:", Gtk::ALIGN_START, Gtk::ALIGN_CENTER), cmd_Save("Save Settings") {
+frmHomePageAddy::frmHomePageAddy(App& program)
+    : Form(program), Label3("Set Home Page:", Gtk::ALIGN_START, Gtk::ALIGN_CENTER), cmd_Save("Save Settings") {
   set_title("Default Home Page:");
   set_resizable(false);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);

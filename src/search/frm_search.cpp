@@ -62,8 +62,8 @@ void MakeBold(Gtk::Label& label) {
 
 }  // namespace
 
-frmSearch::frmSearch(App& app)
-    : Form(app),
+frmSearch::frmSearch(App& program)
+    : Form(program),
       Frame1("Search"),
       Label1("Enter Search", Gtk::ALIGN_START, Gtk::ALIGN_START),
       Label2("Search Engines", Gtk::ALIGN_START, Gtk::ALIGN_START),

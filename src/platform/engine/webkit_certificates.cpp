@@ -68,11 +68,11 @@ void WebKitControl::ProbeCertificate(const std::string& address, const std::stri
                                                          GIOStream* connection, gpointer data) {
     if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING) return;
     g_signal_connect(connection, "accept-certificate",
-                     G_CALLBACK(+[](GTlsConnection*, GTlsCertificate* certificate, GTlsCertificateFlags errors,
-                                    gpointer data) -> gboolean {
-                       auto* probe = static_cast<CertificateProbe*>(data);
-                       probe->certificate.reset(G_TLS_CERTIFICATE(g_object_ref(certificate)));
-                       probe->errors = errors;
+                     G_CALLBACK(+[](GTlsConnection*, GTlsCertificate* shown, GTlsCertificateFlags errors,
+                                    gpointer seen) -> gboolean {
+                       auto* look = static_cast<CertificateProbe*>(seen);
+                       look->certificate.reset(G_TLS_CERTIFICATE(g_object_ref(shown)));
+                       look->errors = errors;
                        return FALSE;
                      }),
                      data);
@@ -81,18 +81,18 @@ void WebKitControl::ProbeCertificate(const std::string& address, const std::stri
                                                                        ? g_uri_get_port(uri.get()) : 443));
   g_socket_client_connect_async(client.get(), target.get(), probe->cancellable.get(),
                                 +[](GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<CertificateProbe> probe(static_cast<CertificateProbe*>(data));
+    std::unique_ptr<CertificateProbe> look(static_cast<CertificateProbe*>(data));
     GError* error = nullptr;
     GObjectPtr<GSocketConnection> connection(
         g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, &error));
     GErrorPtr failure(error);
-    if (g_cancellable_is_cancelled(probe->cancellable.get())) return;  // the control moved on or went
-    WebKitControl* self = probe->control;
+    if (g_cancellable_is_cancelled(look->cancellable.get())) return;  // the control moved on or went
+    WebKitControl* self = look->control;
     self->certificate_probe_ = nullptr;
-    if (probe->certificate && probe->errors)
-      OnCertificateFailed(self, probe->address.c_str(), probe->certificate.get(), probe->errors);
+    if (look->certificate && look->errors)
+      OnCertificateFailed(self, look->address.c_str(), look->certificate.get(), look->errors);
     else
-      self->ShowFailurePage(probe->address, probe->reason);
+      self->ShowFailurePage(look->address, look->reason);
   }, probe);
 }
 
