@@ -48,7 +48,7 @@ void frmHomePageAddy::ReadIniValue() {
   const std::string path = AppPath(shareini::kHomePageFile);
   if (GetPrivateProfileString(shareini::IniSection, shareini::IniKey, shareini::kNoHomePage,
                               shareini::IniValue, path) == 0)
-    app.boxes.Show(shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
+    app.boxes.Show(*this, shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
 }
 
 void frmHomePageAddy::WriteIniValue() {
@@ -57,7 +57,7 @@ void frmHomePageAddy::WriteIniValue() {
   // so the stored address still opens the same page.
   if (!WritePrivateProfileString(shareini::IniSection, shareini::IniKey, PercentEncodeNonAnsi(shareini::IniValue),
                                  path))
-    app.boxes.Show(shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
+    app.boxes.Show(*this, shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
 }
 
 void frmHomePageAddy::Load() {
@@ -69,7 +69,7 @@ void frmHomePageAddy::Load() {
 
 void frmHomePageAddy::cmd_Save_Click() {
   const std::string text = txtHomePageAddy.get_text();
-  if (app.boxes.Show("Do you want to make \"" + text + "\" your home page?", MsgIcon::Information,
+  if (app.boxes.Show(*this, "Do you want to make \"" + text + "\" your home page?", MsgIcon::Information,
                      MsgButtons::YesNo, "Information.") != MsgAnswer::Yes)
     return;
   shareini::IniSection = "DefaultPage";

@@ -6,6 +6,7 @@
 #include "platform/engine/webkit_session.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
 
 namespace tarnwick {
@@ -99,9 +100,10 @@ void WebKitControl::Print() {
 void WebKitControl::PrintFailed(const std::string& reason) {
   if (!boxes_) return;
   MessageBoxes* boxes = boxes_;
-  Glib::signal_idle().connect_once([boxes, reason] {
-    boxes->Show("The page could not be printed.\n\n" + reason, MsgIcon::Warning, MsgButtons::OK);
-  });
+  Gtk::Widget* asking = widget_;
+  Glib::signal_idle().connect_once(sigc::track_obj([boxes, asking, reason] {
+    boxes->Show(*asking, "The page could not be printed.\n\n" + reason, MsgIcon::Warning, MsgButtons::OK);
+  }, *widget_));
 }
 
 }  // namespace tarnwick

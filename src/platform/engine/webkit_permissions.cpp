@@ -88,7 +88,7 @@ void WebKitControl::AskPermissions() {
     // A question answered a moment ago may have answered this one too.
     std::optional<bool> answer = Answers().Find(next.site, next.kind);
     if (!answer) {
-      answer = boxes->Show(PermissionQuestion(next.site, next.kind), MsgIcon::Information,
+      answer = boxes->Show(*widget_, PermissionQuestion(next.site, next.kind), MsgIcon::Information,
                            MsgButtons::YesNoDefaultNo) == MsgAnswer::Yes;
       Answers().Remember(next.site, next.kind, *answer);
     }

@@ -8,6 +8,7 @@
 #include "platform/files/glib_ptr.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
 
 namespace tarnwick {
@@ -116,11 +117,12 @@ void WebKitControl::OpenMail(const std::string& address) {
   std::string reason;
   if (LaunchMail(address, &reason) || !boxes_) return;
   MessageBoxes* boxes = boxes_;
-  Glib::signal_idle().connect_once([boxes, address, reason] {
-    boxes->Show("No mail program could be started for " + address + ".\n\n" + reason +
+  Gtk::Widget* asking = widget_;
+  Glib::signal_idle().connect_once(sigc::track_obj([boxes, asking, address, reason] {
+    boxes->Show(*asking, "No mail program could be started for " + address + ".\n\n" + reason +
                     "\n\nSet up a default mail program for your desktop, then try again.",
                 MsgIcon::Warning, MsgButtons::OK);
-  });
+  }, *widget_));
 }
 
 }  // namespace tarnwick
