@@ -12,9 +12,9 @@ namespace tarnwick {
 // the main window gets its web control, the page it shows, and the end of the
 // program.
 struct App {
-  App(MessageBoxes& boxes, std::function<std::unique_ptr<WebControl>()> make_web_control,
-      std::function<void()> end_program)
-      : boxes(boxes), make_web_control(std::move(make_web_control)), end_program(std::move(end_program)) {}
+  App(MessageBoxes& message_boxes, std::function<std::unique_ptr<WebControl>()> web_control_maker,
+      std::function<void()> ending)
+      : boxes(message_boxes), make_web_control(std::move(web_control_maker)), end_program(std::move(ending)) {}
 
   MessageBoxes& boxes;
   std::function<std::unique_ptr<WebControl>()> make_web_control;

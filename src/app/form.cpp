@@ -11,7 +11,7 @@
 
 namespace tarnwick {
 
-Form::Form(App& app) : app(app) {
+Form::Form(App& program) : app(program) {
   // The toolkit would destroy the widget under this object; instead the
   // window lets go of its vanished X window at once and closes as after its
   // close box.

@@ -66,7 +66,7 @@ void DownloadFlow::SaveDialog_Response(int id, int response) {
   const std::string path = dialog->get_filename();
   if (path.empty() || Glib::file_test(path, Glib::FILE_TEST_IS_DIR)) return;  // the dialog stays
   if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
-      boxes_.Show("A file named \"" + Glib::path_get_basename(path) + "\" already exists in " +
+      boxes_.Show(*dialog, "A file named \"" + Glib::path_get_basename(path) + "\" already exists in " +
                       Glib::path_get_dirname(path) + ".\n\nDo you want to replace it?",
                   MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes)
     return;  // the dialog stays for another name
@@ -99,9 +99,10 @@ void DownloadFlow::FileDownloadFailed(int id, const std::string& file_name, cons
   Ended();
   // Told on the next turn of the loop, outside the engine's own signal.
   MessageBoxes& boxes = boxes_;
-  Glib::signal_idle().connect_once([&boxes, name, reason] {
-    boxes.Show(name + " could not be saved.\n\n" + reason, MsgIcon::Warning, MsgButtons::OK);
-  });
+  Gtk::Window& owner = owner_;
+  Glib::signal_idle().connect_once(sigc::track_obj([&boxes, &owner, name, reason] {
+    boxes.Show(owner, name + " could not be saved.\n\n" + reason, MsgIcon::Warning, MsgButtons::OK);
+  }, owner_));
 }
 
 Gtk::FileChooserDialog* DownloadFlow::SaveDialog(int id) const {

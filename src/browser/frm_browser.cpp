@@ -27,8 +27,8 @@
 
 namespace tarnwick {
 
-frmBrowser::frmBrowser(App& app)
-    : Form(app), brwWebBrowser(app.make_web_control()), FrameFavorites(*brwWebBrowser, app.boxes) {
+frmBrowser::frmBrowser(App& program)
+    : Form(program), brwWebBrowser(program.make_web_control()), FrameFavorites(*brwWebBrowser, program.boxes) {
   UseProgramIcon(*this);
   StartupStage("view");
   // An empty caption until the first page: without a title of its own the

@@ -64,7 +64,7 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
 }
 
 void FavoritesPanel::WarnListFull() {
-  boxes_.Show("The favorite was not added: your favorites list is full (at most " +
+  boxes_.Show(*this, "The favorite was not added: your favorites list is full (at most " +
                   std::to_string(kFavoritesCapacity) + " favorites). Delete one to make room.",
               MsgIcon::Warning, MsgButtons::OK);
 }
@@ -76,7 +76,7 @@ void FavoritesPanel::AddToFavorites(const Gtk::Entry& address) {
     WarnListFull();
     return;
   }
-  if (boxes_.Show("Do You Wish To Add " + address.get_text() + " To Your Favorites List ", MsgIcon::Information,
+  if (boxes_.Show(*this, "Do You Wish To Add " + address.get_text() + " To Your Favorites List ", MsgIcon::Information,
                   MsgButtons::YesNo, " Information. ") != MsgAnswer::Yes)
     return;
   // The address as it is now, after the question.
@@ -87,7 +87,7 @@ void FavoritesPanel::AddToFavorites(const Gtk::Entry& address) {
       WarnListFull();
       break;
     case AppendResult::NotWritten:
-      boxes_.Show("The favorite was not saved: the favorites file " + FavoritesPath() + " could not be written.",
+      boxes_.Show(*this, "The favorite was not saved: the favorites file " + FavoritesPath() + " could not be written.",
                   MsgIcon::Warning, MsgButtons::OK);
       break;
   }
@@ -130,7 +130,7 @@ void FavoritesPanel::List2_DblClick() {
   const int index = List2.ListIndex();
   if (index < 0) return;
   const std::string entry = List2.List(index);
-  if (boxes_.Show("Are You Sure You Would Like To Delete  " + entry + "  From Your Favorites List",
+  if (boxes_.Show(*this, "Are You Sure You Would Like To Delete  " + entry + "  From Your Favorites List",
                   MsgIcon::Information, MsgButtons::YesNo, "Information.") != MsgAnswer::Yes)
     return;
   std::vector<std::string> shown;

@@ -8,8 +8,8 @@
 #include "platform/toolkit/twips.h"
 
 namespace tarnwick {
-frmHomePageAddy::frmHomePageAddy(App& app)
-    : Form(app), Label3("Set Home Page:", Gtk::ALIGN_START, Gtk::ALIGN_CENTER), cmd_Save("Save Settings") {
+frmHomePageAddy::frmHomePageAddy(App& program)
+    : Form(program), Label3("Set Home Page:", Gtk::ALIGN_START, Gtk::ALIGN_CENTER), cmd_Save("Save Settings") {
   set_title("Default Home Page:");
   set_resizable(false);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
@@ -48,7 +48,7 @@ void frmHomePageAddy::ReadIniValue() {
   const std::string path = AppPath(shareini::kHomePageFile);
   if (GetPrivateProfileString(shareini::IniSection, shareini::IniKey, shareini::kNoHomePage,
                               shareini::IniValue, path) == 0)
-    app.boxes.Show(shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
+    app.boxes.Show(*this, shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
 }
 
 void frmHomePageAddy::WriteIniValue() {
@@ -57,7 +57,7 @@ void frmHomePageAddy::WriteIniValue() {
   // so the stored address still opens the same page.
   if (!WritePrivateProfileString(shareini::IniSection, shareini::IniKey, PercentEncodeNonAnsi(shareini::IniValue),
                                  path))
-    app.boxes.Show(shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
+    app.boxes.Show(*this, shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
 }
 
 void frmHomePageAddy::Load() {
@@ -69,7 +69,7 @@ void frmHomePageAddy::Load() {
 
 void frmHomePageAddy::cmd_Save_Click() {
   const std::string text = txtHomePageAddy.get_text();
-  if (app.boxes.Show("Do you want to make \"" + text + "\" your home page?", MsgIcon::Information,
+  if (app.boxes.Show(*this, "Do you want to make \"" + text + "\" your home page?", MsgIcon::Information,
                      MsgButtons::YesNo, "Information.") != MsgAnswer::Yes)
     return;
   shareini::IniSection = "DefaultPage";

@@ -13,7 +13,7 @@ constexpr int kClientWidth = 6435, kClientHeight = 3750;
 
 }  // namespace
 
-frmAbout::frmAbout(App& app) : Form(app) {
+frmAbout::frmAbout(App& program) : Form(program) {
   set_title("About Tarnwick");
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   set_resizable(false);

@@ -32,7 +32,7 @@ const char* const kCss =
 
 }  // namespace
 
-frmCredits::frmCredits(App& app) : Form(app), label_colour_(Gtk::CssProvider::create()) {
+frmCredits::frmCredits(App& program) : Form(program), label_colour_(Gtk::CssProvider::create()) {
   set_title("Tarnwick Credits");
   set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);  // the small title bar of a tool window
   set_deletable(false);

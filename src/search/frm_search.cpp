@@ -62,8 +62,8 @@ void MakeBold(Gtk::Label& label) {
 
 }  // namespace
 
-frmSearch::frmSearch(App& app)
-    : Form(app),
+frmSearch::frmSearch(App& program)
+    : Form(program),
       Frame1("Search"),
       Label1("Enter Search", Gtk::ALIGN_START, Gtk::ALIGN_START),
       Label2("Search Engines", Gtk::ALIGN_START, Gtk::ALIGN_START),
@@ -180,10 +180,10 @@ void frmSearch::cmdNewSearch_Click() {
 void frmSearch::cmdSearch_Click() {
   // The missing engine is only pointed out; the command still goes on.
   if (Combo1_Text() == kPrompt)
-    app.boxes.Show("Please select a search engine to search", MsgIcon::Information, MsgButtons::OK,
+    app.boxes.Show(*this, "Please select a search engine to search", MsgIcon::Information, MsgButtons::OK,
                    "Select Engine");
   if (Text1.get_text().empty()) {
-    app.boxes.Show("Please enter at least 1 word to search for", MsgIcon::Information, MsgButtons::OK,
+    app.boxes.Show(*this, "Please enter at least 1 word to search for", MsgIcon::Information, MsgButtons::OK,
                    "Enter Word");
   } else if (auto address = BuildSearchAddress(Combo1_Text(), Text1.get_text().raw())) {
     if (WebControl* page = app.page()) page->Navigate(*address);

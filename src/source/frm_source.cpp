@@ -183,7 +183,7 @@ int RichTextBox::Length() const { return view.get_buffer()->get_char_count(); }
 
 // ---- The window ----
 
-frmSource::frmSource(App& app) : Form(app) {
+frmSource::frmSource(App& program) : Form(program) {
   UseProgramIcon(*this);
   set_default_size(TwipsToPixels(kSourceWindowWidth), TwipsToPixels(kSourceWindowHeight));
 

@@ -142,9 +142,9 @@ frmSource* ViewSource(TestApp& t, unsigned timeout_ms) {
   return t.app.windows.existing<frmSource>();
 }
 
-MsgAnswer ScriptedMessageBoxes::Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,
-                                    const std::string& title) {
-  asked.push_back({text, title, icon, buttons});
+MsgAnswer ScriptedMessageBoxes::Ask(Gtk::Widget* asking, const std::string& text, MsgIcon icon,
+                                    MsgButtons buttons, const std::string& title) {
+  asked.push_back({text, title, icon, buttons, asking});
   if (on_ask) on_ask(asked.back());
   if (buttons == MsgButtons::OK) return MsgAnswer::OK;
   if (answers.empty()) {

@@ -61,6 +61,7 @@ struct AskedBox {
   std::string title;
   MsgIcon icon;
   MsgButtons buttons;
+  Gtk::Widget* asking = nullptr;  // what the box was asked for by, if named
 };
 
 // Message boxes that answer from a script and record what was asked. An OK
@@ -75,7 +76,8 @@ class ScriptedMessageBoxes : public MessageBoxes {
   std::function<void(const AskedBox&)> on_ask;
 
  protected:
-  MsgAnswer Ask(const std::string& text, MsgIcon icon, MsgButtons buttons, const std::string& title) override;
+  MsgAnswer Ask(Gtk::Widget* asking, const std::string& text, MsgIcon icon, MsgButtons buttons,
+                const std::string& title) override;
 };
 
 // Makes `folder` the desktop's download folder while it lives.

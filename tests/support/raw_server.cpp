@@ -17,7 +17,8 @@ struct RawServer::Connection {
   char buffer[4096];
   unsigned trickle = 0;
 
-  Connection(RawServer* server, GSocketConnection* socket) : server(server), socket(G_SOCKET_CONNECTION(g_object_ref(socket))) {}
+  Connection(RawServer* owner, GSocketConnection* accepted)
+      : server(owner), socket(G_SOCKET_CONNECTION(g_object_ref(accepted))) {}
   ~Connection() {
     if (trickle) g_source_remove(trickle);
     g_cancellable_cancel(cancellable);

@@ -17,14 +17,14 @@ namespace tarnwick {
 struct Transfer::Job {
   static constexpr std::size_t kChunk = std::size_t{256} << 10;
 
-  Job(Transfer* owner, Done done, Received received, std::string address, unsigned timeout_seconds,
-      unsigned limit_seconds)
-      : owner(owner),
-        done(std::move(done)),
-        received(std::move(received)),
-        address(std::move(address)),
-        timeout_seconds(timeout_seconds),
-        limit_seconds(limit_seconds) {}
+  Job(Transfer* transfer, Done when_done, Received when_received, std::string source_address,
+      unsigned wait_seconds, unsigned total_seconds)
+      : owner(transfer),
+        done(std::move(when_done)),
+        received(std::move(when_received)),
+        address(std::move(source_address)),
+        timeout_seconds(wait_seconds),
+        limit_seconds(total_seconds) {}
   ~Job() {
     if (limit) g_source_remove(limit);
   }

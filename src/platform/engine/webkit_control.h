@@ -20,12 +20,19 @@ typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _WebKitContextMenu WebKitContextMenu;
 typedef struct _WebKitHitTestResult WebKitHitTestResult;
 typedef struct _GCancellable GCancellable;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 
 namespace tarnwick {
 
 class WebKitDownloads;
 
-// The web control on WebKitGTK's WebKitWebView.
+// The web control on WebKitGTK's WebKitWebView. Its parts, each in a file of
+// its own: loads and their events (webkit_control.cpp), the engine's policy
+// questions (webkit_policy.cpp), pages of our own (webkit_own_pages.cpp),
+// certificates (webkit_certificates.cpp), sites' requests
+// (webkit_permissions.cpp), the context menu and printing
+// (webkit_context_menu.cpp), find (webkit_find.cpp) and downloads
+// (webkit_downloads.cpp).
 //
 // How the engine's signals become the control's events:
 //   notify::is-loading true/false   -> DownloadBegin / DownloadComplete;
@@ -178,6 +185,20 @@ class WebKitControl : public WebControl {
   void ShowFailurePage(const std::string& address, const std::string& reason);
   static void OnPermissionRequest(WebKitControl* self, WebKitPermissionRequest* request);
   void AskPermissions();
+  void DenyWaitingPermissions();
+  // The engine's signals of each part, connected as the control is made.
+  void ConnectPolicy();
+  void ConnectPermissions();
+  void ConnectCertificates();
+  void ConnectContextMenu();
+  // The engine's policy questions, one of each kind: a navigation in this
+  // view, one meant for a new window, and a response (the resource a load
+  // received). True when decided here.
+  bool DecideNavigation(WebKitPolicyDecision* decision);
+  bool DecideNewWindow(WebKitPolicyDecision* decision);
+  bool DecideResource(WebKitPolicyDecision* decision);
+  // A mailto: link or our certificate page's button, for either navigation.
+  bool DecideLinkOfOurs(WebKitPolicyDecision* decision, const std::string& uri);
   static void OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu* menu, WebKitHitTestResult* hit);
   void OpenChosenLink(const std::string& uri);
   void PrintFailed(const std::string& reason);

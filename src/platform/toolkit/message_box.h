@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+namespace Gtk { class Widget; }
+
 namespace tarnwick {
 
 enum class MsgIcon { Information, Warning };
@@ -17,14 +19,24 @@ class MessageBoxes {
   static constexpr const char* kProgramTitle = "Tarnwick";
   virtual ~MessageBoxes() = default;
 
-  MsgAnswer Show(const std::string& text, MsgIcon icon, MsgButtons buttons,
+  // A box that belongs to the window of `asking` (a window, or a control on
+  // it): transient for that window, modal, and centred on it.
+  MsgAnswer Show(Gtk::Widget& asking, const std::string& text, MsgIcon icon, MsgButtons buttons,
                  const std::string& title = {}) {
-    return Ask(text, icon, buttons, title.empty() ? std::string(kProgramTitle) : title);
+    return Ask(&asking, text, icon, buttons, Titled(title));
+  }
+  // A box asked for by a part with no window of its own: it belongs to the
+  // program's window that has the focus, if any.
+  MsgAnswer Show(const std::string& text, MsgIcon icon, MsgButtons buttons, const std::string& title = {}) {
+    return Ask(nullptr, text, icon, buttons, Titled(title));
   }
 
  protected:
-  virtual MsgAnswer Ask(const std::string& text, MsgIcon icon, MsgButtons buttons,
+  virtual MsgAnswer Ask(Gtk::Widget* asking, const std::string& text, MsgIcon icon, MsgButtons buttons,
                         const std::string& title) = 0;
+
+ private:
+  static std::string Titled(const std::string& title) { return title.empty() ? std::string(kProgramTitle) : title; }
 };
 
 }  // namespace tarnwick
