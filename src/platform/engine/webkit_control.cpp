@@ -166,7 +166,9 @@ WebKitControl::~WebKitControl() {
   retry_.disconnect();
   downloads_.reset();  // cancels what is still running
   crash_page_.disconnect();
+  start_grace_.disconnect();
   open_later_.disconnect();
+  failure_page_.disconnect();
   stop_grace_.disconnect();
   DenyWaitingPermissions();
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -190,27 +192,47 @@ void WebKitControl::Navigate(const std::string& address) {
   LoadUri(uri);
 }
 
+void WebKitControl::LoadRequested(std::function<void()> again) {
+  load_started_ = false;
+  stop_pending_ = false;
+  stop_grace_.disconnect();  // this load's own wait takes over from a Stop's
+  start_grace_.disconnect();
+  start_grace_ = Glib::signal_timeout().connect(
+      [this, again = std::move(again)] {
+        // Not started, and the page before still loading or not answering:
+        // its process holds the request. (A load within the page never
+        // starts and is not held: the page is idle then.)
+        if (load_started_ || load_after_end_ ||
+            (!webkit_web_view_is_loading(view_) && webkit_web_view_get_is_web_process_responsive(view_)))
+          return false;
+        load_after_end_ = again;
+        webkit_web_view_terminate_web_process(view_);
+        return false;
+      },
+      kStopGraceMs);
+}
+
 void WebKitControl::LoadUri(const std::string& uri) {
-  LoadRequested();
+  LoadRequested([this, uri] { LoadUri(uri); });
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
 bool WebKitControl::GoBack() {
   if (!webkit_web_view_can_go_back(view_)) return false;
-  LoadRequested();
+  LoadRequested([this] { GoBack(); });
   webkit_web_view_go_back(view_);
   return true;
 }
 
 bool WebKitControl::GoForward() {
   if (!webkit_web_view_can_go_forward(view_)) return false;
-  LoadRequested();
+  LoadRequested([this] { GoForward(); });
   webkit_web_view_go_forward(view_);
   return true;
 }
 
 void WebKitControl::Refresh() {
-  LoadRequested();
+  LoadRequested([this] { Refresh(); });
   webkit_web_view_reload(view_);
 }
 
@@ -286,6 +308,7 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       self->load_started_ = true;
+      self->start_grace_.disconnect();
       self->CancelCertificateProbe();  // the user went on elsewhere
       self->retry_.disconnect();
       if (self->stop_pending_) {

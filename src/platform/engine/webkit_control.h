@@ -8,6 +8,7 @@
 #include <sigc++/connection.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -230,11 +231,14 @@ class WebKitControl : public WebControl {
   // it yet stays "loading" for good. Such a Stop waits for the start.
   bool load_started_ = true;
   bool stop_pending_ = false;
-  void LoadRequested() {
-    load_started_ = false;
-    stop_pending_ = false;
-    stop_grace_.disconnect();
-  }
+  // Each load asked for: `again` asks for it once more. A page whose web
+  // process is too busy to take it (a script that never returns, a huge
+  // page still parsing) would hold it for minutes; past the same grace as
+  // Stop's, that process is ended and the load asked for again.
+  void LoadRequested(std::function<void()> again);
+  sigc::connection start_grace_;
+  std::function<void()> load_after_end_;  // set while a busy process is ended for a load
+  sigc::connection failure_page_;  // our page for an error answer with nothing to show
   sigc::connection stop_grace_;  // ends a web process still busy after Stop
   bool ended_busy_ = false;      // ... and did so
   void FindNew(const std::string& text, bool backwards);

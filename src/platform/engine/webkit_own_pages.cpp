@@ -51,6 +51,18 @@ void WebKitControl::OnCrashed(WebKitControl* self, int reason) {
   self->commit_pending_ = false;
   self->provisional_ = false;
   self->within_page_pending_ = false;
+  // Ended to let a load through: that load goes on, with a new process.
+  if (self->load_after_end_) {
+    self->crash_page_.disconnect();
+    self->crash_page_ = Glib::signal_idle().connect([self, again = std::move(self->load_after_end_)] {
+      self->load_after_end_ = nullptr;
+      again();
+      return false;
+    });
+    self->load_after_end_ = [] {};  // still ending until the load is asked again
+    self->ended_busy_ = false;
+    return;
+  }
   const std::string address = self->LocationURL();
   const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "This page used too much memory"
                      : self->ended_busy_                                ? "This page was still busy after Stop"
@@ -70,7 +82,7 @@ void WebKitControl::OnCrashed(WebKitControl* self, int reason) {
 }
 
 void WebKitControl::ShowInvalidAddress(const std::string& text) {
-  LoadRequested();
+  LoadRequested([this, text] { ShowInvalidAddress(text); });
   ShowOwnPage("Address not valid",
               "<h1>This address is not valid</h1>"
               "<p class=\"address\">" + Escape(text) + "</p>"

@@ -8,6 +8,7 @@
 #include "platform/files/glib_ptr.h"
 
 #include <glibmm/main.h>
+#include <libsoup/soup.h>
 #include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
 
@@ -88,12 +89,28 @@ bool WebKitControl::DecideResource(WebKitPolicyDecision* decision) {
   // A page the engine cannot show is a file to save. (The engine itself
   // turns attachments into downloads; every download asks the user.)
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-      !webkit_response_policy_decision_is_mime_type_supported(response)) {
-    webkit_policy_decision_download(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+      webkit_response_policy_decision_is_mime_type_supported(response))
+    return false;
+  // An error answer with nothing to show is a page that failed, not a file:
+  // a proxy that refuses the tunnel to an https site answers so.
+  WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+  const unsigned status = answer ? webkit_uri_response_get_status_code(answer) : 0;
+  if (status >= 400) {
+    webkit_policy_decision_ignore(decision);
+    std::string reason = "The server, or a proxy on the way to it, answered " + std::to_string(status);
+    if (const char* phrase = soup_status_get_phrase(status)) reason += std::string(" ") + phrase;
+    const std::string address = Str(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)));
+    // After the engine has ended this load, not inside its question.
+    failure_page_.disconnect();
+    failure_page_ = Glib::signal_idle().connect([this, address, reason] {
+      ShowFailurePage(address, reason + ".");
+      return false;
+    });
     return true;
   }
-  return false;
+  webkit_policy_decision_download(decision);
+  return true;
 }
 
 void WebKitControl::OpenLater(const std::string& uri) {
