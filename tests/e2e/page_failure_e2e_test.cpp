@@ -52,7 +52,7 @@ TEST_P(ProxyRefusal, IsAPageThatCouldNotBeOpenedNotAFailedDownload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ProxyRefusal, ::testing::Values("403 Forbidden", "501 Not Implemented"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 3); });
+                         [](const auto& answer) { return std::string(answer.param).substr(0, 3); });
 
 // A page whose script never returns: its process takes nothing more.
 struct BusyPage : ::testing::Test {
