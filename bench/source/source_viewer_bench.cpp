@@ -1,9 +1,11 @@
 // How long the source viewer takes on a large page: from "View Source" to
 // the first paint of the window with its text, over HTTP from a server in
-// another process on 127.0.0.1. Also times the steps on their own (the
-// download, the byte-to-text rule, setting the text).
+// another process on 127.0.0.1; then the CPU the process uses after that
+// paint until it is idle, and whether Ctrl+End reaches the end of the text
+// (the last line in view) when it is pressed. Also times the steps on their
+// own (the download, the byte-to-text rule, setting the text).
 //
-//   source_viewer_bench [size=20] [runs=7] [line_bytes=100] [tabs=1]
+//   source_viewer_bench [size=20] [runs=7] [line_bytes=100] [tabs=1] [idle_limit_s=90]
 //
 // The size is in megabytes (10^6 bytes), or in MiB with that suffix ("64MiB").
 // With tabs 0 the page holds no tab, as minified pages do: a long line is
@@ -19,10 +21,11 @@
 
 #include <glib.h>
 #include <gtkmm/application.h>
-#include <gtkmm/textview.h>
+#include <gtkmm/application.h>
 
 #include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,6 +64,52 @@ std::string MakePage(std::size_t bytes, std::size_t line_bytes, bool tabs) {
   return page;
 }
 
+// CPU time (user and system) of this process and all its threads, seconds.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the main loop (blocking while it has nothing to do, as the program
+// does) until one whole second passes in which the process used under 20 ms
+// of CPU, or `limit_s` passed. Gives the seconds from the start to the
+// beginning of that quiet second and the CPU used up to then.
+struct Idle {
+  double after_s, cpu_s;
+  bool reached;
+};
+Idle WaitForIdle(double limit_s) {
+  const gint64 start = g_get_monotonic_time();
+  const double cpu_start = CpuSeconds();
+  // A tick every 100 ms wakes the loop, so the samples come even when the
+  // loop has nothing else to do.
+  const guint tick = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  struct Sample { gint64 at; double cpu; };
+  std::vector<Sample> samples{{start, cpu_start}};
+  Idle idle{limit_s, 0, false};
+  while (true) {
+    g_main_context_iteration(nullptr, TRUE);
+    const gint64 now = g_get_monotonic_time();
+    const double cpu = CpuSeconds();
+    samples.push_back({now, cpu});
+    // The latest sample at least a second old.
+    auto from = samples.end();
+    for (auto s = samples.begin(); s != samples.end() && now - s->at >= 1000000; ++s) from = s;
+    if (from != samples.end() && cpu - from->cpu < 0.02) {
+      idle = {static_cast<double>(from->at - start) / 1e6, from->cpu - cpu_start, true};
+      break;
+    }
+    if (static_cast<double>(now - start) / 1e6 > limit_s) {
+      idle.cpu_s = cpu - cpu_start;
+      break;
+    }
+  }
+  g_source_remove(tick);
+  return idle;
+}
+
 struct Stats {
   double median, min, max;
 };
@@ -85,6 +134,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
   const std::size_t line_bytes = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 100;
   const bool tabs = argc > 4 ? std::atoi(argv[4]) != 0 : true;
+  const double idle_limit_s = argc > 5 ? std::atof(argv[5]) : 90;
   const std::string page = MakePage(bytes, line_bytes, tabs);
 
   // The server runs in a child process, so its work does not land on the
@@ -115,7 +165,8 @@ int main(int argc, char** argv) {
   std::printf("source viewer, %zu bytes in lines of %zu bytes from %s, %d runs\n", page.size(), line_bytes,
               address.c_str(), runs);
 
-  std::vector<double> total, download, convert, set_text;
+  std::vector<double> total, idle_after, idle_cpu, end_key, download, convert, set_text;
+  int idle_missed = 0, end_missed = 0;
   for (int run = 0; run < runs; ++run) {
     TestApp t;
     frmBrowser& browser = t.app.windows.get<frmBrowser>();
@@ -144,6 +195,33 @@ int main(int argc, char** argv) {
       return 1;
     }
     draw.disconnect();
+
+    // The CPU after the paint, until the process is idle.
+    const Idle idle = WaitForIdle(idle_limit_s);
+    idle_after.push_back(idle.after_s * 1000);
+    idle_cpu.push_back(idle.cpu_s * 1000);
+    if (!idle.reached) ++idle_missed;
+
+    // Ctrl+End with the keyboard in the text: the time to the next paint,
+    // and whether the scroll bar is then at its end.
+    FocusWindow(GTK_WIDGET(w->gobj()));
+    w->RichTextBox1.view.grab_focus();
+    PumpPending();
+    bool repainted = false;
+    draw = w->RichTextBox1.view.signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) { repainted = true; return false; }, false);
+    const gint64 key = g_get_monotonic_time();
+    SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_End, GDK_CONTROL_MASK);
+    PumpUntil([&] { return repainted; }, 60000);
+    end_key.push_back(Ms(key, g_get_monotonic_time()));
+    draw.disconnect();
+    const auto bar = w->RichTextBox1.view.vadjustment();
+    const bool at_end = bar->get_value() + bar->get_page_size() >= bar->get_upper() - 1;
+    if (!at_end) ++end_missed;
+    std::printf("  run %d: paint %.0f ms, idle %.2f s after it (%.2f s CPU%s), Ctrl+End %.0f ms, scroll bar at %.1f %%\n",
+                run + 1, total.back(), idle.after_s, idle.cpu_s, idle.reached ? "" : ", limit reached",
+                end_key.back(), 100.0 * (bar->get_value() + bar->get_page_size()) / std::max(1.0, bar->get_upper()));
+    std::fflush(stdout);
     w->mnuClose_Click();
     PumpPending();
 
@@ -174,6 +252,11 @@ int main(int argc, char** argv) {
   }
 
   Print("View Source to first paint with the text", total);
+  Print("paint to idle (1 s under 20 ms of CPU)", idle_after);
+  Print("CPU from the paint to idle", idle_cpu);
+  Print("Ctrl+End to the next paint", end_key);
+  std::printf("  idle not reached within %.0f s: %d of %d runs; Ctrl+End short of the end: %d of %d\n",
+              idle_limit_s, idle_missed, runs, end_missed, runs);
   Print("download alone (Transfer)", download);
   Print("bytes to text alone (SourceText)", convert);
   Print("building the text alone (RichTextBox)", set_text);

@@ -34,152 +34,47 @@ std::string WithoutFinalStop(std::string text) {
 
 // ---- The text area ----
 
-RichTextBox::RichTextBox() {
-  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+RichTextBox::RichTextBox() : scrollBar(view.vadjustment(), Gtk::ORIENTATION_VERTICAL) {
   set_shadow_type(Gtk::SHADOW_IN);
-  view.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
-  view.set_left_margin(2);
-  view.set_right_margin(2);
   // Tahoma 8.25 pt, or the nearest font the system has.
   auto css = Gtk::CssProvider::create();
-  css->load_from_data("textview { font-family: Tahoma, sans-serif; font-size: 8.25pt; }");
+  css->load_from_data("* { font-family: Tahoma, sans-serif; font-size: 8.25pt; }");
   view.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  view.set_hexpand(true);
   view.get_accessible()->set_name("Source");
-  add(view);
-  buffer_changed_ = view.get_buffer()->signal_changed().connect([this] { Changed.emit(); });
+  box_.pack_start(view, Gtk::PACK_EXPAND_WIDGET);
+  box_.pack_start(scrollBar, Gtk::PACK_SHRINK);
+  add(box_);
+  view.Changed.connect([this] { Changed.emit(); });
 }
 
-std::string RichTextBox::Text() {
-  auto buffer = view.get_buffer();
-  return buffer->get_text(buffer->begin(), buffer->end(), true);
-}
+void RichTextBox::SetText(const std::string& text) { view.SetText(text); }
 
-void RichTextBox::SetText(const std::string& text) {
-  BeginText();
-  AppendText(text);
-  EndText();
-}
+void RichTextBox::BeginText() { pending_ = TextLines(); }
 
-RichTextBox::~RichTextBox() {
-  // A view going away takes a fresh text store, which sets its drop
-  // targets again; a view that refuses drops needs drop handling back for
-  // that, or the toolkit warns.
-  if (refuse_drops_) view.drag_dest_set({}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
-}
-
-void RichTextBox::RefuseDrops() {
-  refuse_drops_ = true;
-  view.drag_dest_unset();
-}
-
-void RichTextBox::BeginText() {
-  pending_ = Gtk::TextBuffer::create();
-  run_tag_ = pending_->create_tag();
-  run_bytes_ = 0;
-  run_tagged_ = false;
-  held_cr_ = false;
-}
-
-void RichTextBox::AppendText(std::string_view text) {
-  if (!pending_) BeginText();
-  if (held_cr_) {
-    held_cr_ = false;
-    const bool lf = !text.empty() && text.front() == '\n';
-    Insert(lf ? "\r\n" : "\r");
-    if (lf) text.remove_prefix(1);
-  }
-  if (!text.empty() && text.back() == '\r') {
-    held_cr_ = true;
-    text.remove_suffix(1);
-  }
-  Insert(text);
-}
-
-void RichTextBox::Insert(std::string_view text) {
-  // Lines end at LF here; a CR alone ends a line of the text store too, but
-  // counting it as none only cuts such lines into runs where none is needed.
-  // Text without long lines goes in as one piece.
-  const auto continues = [&text](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
-  std::size_t from = 0, at = 0;
-  while (at < text.size()) {
-    const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
-    const std::size_t line_end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
-                                    : text.size();
-    std::size_t room = kRunBytes > run_bytes_ ? kRunBytes - run_bytes_ : 0;
-    while (line_end - at > room) {
-      // The run ends inside this line, at the start of a character.
-      std::size_t cut = at + room;
-      while (cut > at && continues(cut)) --cut;
-      while (cut < line_end && continues(cut)) ++cut;
-      InsertRun(text.substr(from, cut - from), run_tagged_);
-      from = at = cut;
-      run_bytes_ = 0;
-      run_tagged_ = !run_tagged_;
-      room = kRunBytes;
-    }
-    if (!lf) {
-      run_bytes_ += line_end - at;
-      break;
-    }
-    at = line_end + 1;
-    if (run_tagged_) {
-      InsertRun(text.substr(from, at - from), true);
-      from = at;
-    }
-    run_bytes_ = 0;
-    run_tagged_ = false;
-  }
-  InsertRun(text.substr(from), run_tagged_);
-}
-
-void RichTextBox::InsertRun(std::string_view text, bool tagged) {
-  if (text.empty()) return;
-  GtkTextIter end;
-  gtk_text_buffer_get_end_iter(pending_->gobj(), &end);
-  if (tagged)
-    gtk_text_buffer_insert_with_tags(pending_->gobj(), &end, text.data(), static_cast<gint>(text.size()),
-                                     run_tag_->gobj(), nullptr);
-  else
-    gtk_text_buffer_insert(pending_->gobj(), &end, text.data(), static_cast<gint>(text.size()));
-}
+void RichTextBox::AppendText(std::string_view text) { pending_.Append(text); }
 
 void RichTextBox::EndText() {
-  if (!pending_) BeginText();
-  if (held_cr_) AppendText({});
-  // The caret goes to the start while the text is still away from the view,
-  // which then lays out nothing for it.
-  pending_->place_cursor(pending_->begin());
-  if (refuse_drops_) {
-    // Taking a text store sets the view's drop targets, which a view taking
-    // no drops does not have.
-    view.drag_dest_set({}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
-    view.set_buffer(pending_);
-    view.drag_dest_unset();
-  } else {
-    view.set_buffer(pending_);
-  }
-  buffer_changed_.disconnect();
-  buffer_changed_ = pending_->signal_changed().connect([this] { Changed.emit(); });
-  pending_.reset();
-  run_tag_.reset();
-  Changed.emit();
+  view.TakeText(std::move(pending_));
+  pending_ = TextLines();
 }
 
-std::string RichTextBox::SelText() {
-  auto buffer = view.get_buffer();
-  Gtk::TextIter start, end;
-  buffer->get_selection_bounds(start, end);
-  return buffer->get_text(start, end, true);
+void RichTextBox::SetSelText(const std::string& text) { view.ReplaceSelection(text); }
+
+int RichTextBox::SelStart() const {
+  return static_cast<int>(view.lines().CharOffset(view.lines().SelectionStart()));
 }
 
-void RichTextBox::SetSelText(const std::string& text) {
-  auto buffer = view.get_buffer();
-  buffer->erase_selection(false);
-  buffer->insert_at_cursor(text);
-  view.scroll_to(buffer->get_insert());
+int RichTextBox::SelLength() const {
+  const TextLines& lines = view.lines();
+  return static_cast<int>(lines.CharOffset(lines.SelectionEnd()) - lines.CharOffset(lines.SelectionStart()));
 }
 
-int RichTextBox::Length() const { return view.get_buffer()->get_char_count(); }
+void RichTextBox::Select(int from, int to) {
+  const TextLines& lines = view.lines();
+  view.Select(lines.ByteOffset(static_cast<std::size_t>(std::max(0, from))),
+              lines.ByteOffset(static_cast<std::size_t>(std::max(0, to))));
+}
 
 // ---- The window ----
 
@@ -231,38 +126,23 @@ frmSource::frmSource(App& program) : Form(program) {
   findBar.Closed.connect([this] { RichTextBox1.view.grab_focus(); });
   RichTextBox1.Changed.connect([this] { find_text_.reset(); });
 
-  Gtk::TextView& view = RichTextBox1.view;
+  LineView& view = RichTextBox1.view;
   view.signal_button_press_event().connect(
       [this](GdkEventButton* e) {
         if (e->type != GDK_BUTTON_PRESS) return false;
         const int button = ButtonValue(e->button);
         RichTextBox1_MouseDown(button, reinterpret_cast<GdkEvent*>(e));
-        // The text view's own menu never shows, and the middle button does
-        // not paste the selection: the text changes only through the menu
-        // and its keys.
+        // The middle button pastes nothing: the text changes only through
+        // the menu, its keys and typing.
         return button == 2 || button == 4;
       },
       false);
-  // Nor does a drop, or a drag of the selection within the text.
-  RichTextBox1.RefuseDrops();
   view.signal_popup_menu().connect([this] { PopupMenu(nullptr); return true; }, false);
-  // The text view's own clipboard keys (Shift+Delete, Ctrl+Insert,
+  // The text area's own clipboard keys (Shift+Delete, Ctrl+Insert,
   // Shift+Insert) go through the same handlers as the menu.
-  const auto redirect = [this](const char* name, void (*handler)(GtkTextView*, gpointer)) {
-    g_signal_connect(RichTextBox1.view.gobj(), name, G_CALLBACK(handler), this);
-  };
-  redirect("cut-clipboard", [](GtkTextView* v, gpointer self) {
-    static_cast<frmSource*>(self)->mnuCut_Click();
-    g_signal_stop_emission_by_name(v, "cut-clipboard");
-  });
-  redirect("copy-clipboard", [](GtkTextView* v, gpointer self) {
-    static_cast<frmSource*>(self)->mnuCopy_Click();
-    g_signal_stop_emission_by_name(v, "copy-clipboard");
-  });
-  redirect("paste-clipboard", [](GtkTextView* v, gpointer self) {
-    static_cast<frmSource*>(self)->mnuPaste_Click();
-    g_signal_stop_emission_by_name(v, "paste-clipboard");
-  });
+  view.CutClipboard.connect(sigc::mem_fun(*this, &frmSource::mnuCut_Click));
+  view.CopyClipboard.connect(sigc::mem_fun(*this, &frmSource::mnuCopy_Click));
+  view.PasteClipboard.connect(sigc::mem_fun(*this, &frmSource::mnuPaste_Click));
 
   client.signal_button_release_event().connect([this](GdkEventButton* e) {
     // Releases the text area leaves unhandled bubble up to here; only those
@@ -396,7 +276,7 @@ void frmSource::FindInText(const std::string& text, FindBar::Step step) {
     return;
   }
   if (step == FindBar::Step::New || !find_text_) {
-    if (!find_text_) find_text_.emplace(RichTextBox1.Text());
+    if (!find_text_) find_text_.emplace(RichTextBox1.view.Text());
     matches_ = find_text_->Find(text);
     match_length_ = text.size();
     find_at_.Reset(static_cast<unsigned>(matches_.size()));
@@ -412,11 +292,9 @@ void frmSource::FindInText(const std::string& text, FindBar::Step step) {
 void frmSource::SelectMatch() {
   if (!find_at_.current()) return;
   const size_t at = matches_[find_at_.current() - 1];
-  auto buffer = RichTextBox1.view.get_buffer();
-  const auto start = buffer->get_iter_at_offset(static_cast<int>(find_text_->CharOffset(at)));
-  const auto end = buffer->get_iter_at_offset(static_cast<int>(find_text_->CharOffset(at + match_length_)));
-  buffer->select_range(start, end);
-  RichTextBox1.view.scroll_to(buffer->get_insert(), 0.0, 0.0, 0.3);  // clear of the bar
+  // The folded text has the text's byte offsets.
+  RichTextBox1.view.Select(at, at + match_length_);
+  RichTextBox1.view.ScrollToCaret(0.3);  // clear of the bar
 }
 
 void frmSource::mnuClose_Click() { app.windows.unload(*this); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/form.h"
 #include "platform/toolkit/find_bar.h"
+#include "platform/toolkit/line_view.h"
 #include "platform/files/find_text.h"
 #include "platform/engine/transfer.h"
 
@@ -9,9 +10,10 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separatormenuitem.h>
-#include <gtkmm/textview.h>
+#include <gtkmm/box.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/scrollbar.h>
 
 #include <optional>
 #include <string>
@@ -20,57 +22,43 @@
 
 namespace tarnwick {
 
-// The viewer's text area: a text view with its scroll bars, and the
-// operations the viewer needs of it. Texts are UTF-8.
-class RichTextBox : public Gtk::ScrolledWindow {
+// The viewer's text area: the text drawn row by row, with its scroll bar, and
+// the operations the viewer needs of it. Texts are UTF-8; positions given to
+// and taken from it count characters.
+class RichTextBox : public Gtk::Frame {
  public:
   RichTextBox();
-  ~RichTextBox() override;
 
   // The whole text, and replacing it in one step (caret at the start).
-  std::string Text();
+  std::string Text() const { return view.Text(); }
   void SetText(const std::string& text);
-  // Replacing the whole text by one built piece by piece: the pieces go into
-  // a text store of their own, away from the view, which takes the finished
-  // text in one step at EndText (caret at the start). Until then the view
-  // keeps showing what it showed, and lays out and draws nothing new.
+  // Replacing the whole text by one built piece by piece: the pieces are
+  // gathered away from the view, which takes the finished text in one step
+  // at EndText (caret at the start). Until then the view keeps showing what
+  // it showed.
   void BeginText();
   void AppendText(std::string_view text);
   void EndText();
-  // Nothing can be dropped on the text, nor the selection dragged within it.
-  void RefuseDrops();
   // The selected text, and replacing the selection (with nothing selected,
   // the text goes in at the caret).
-  std::string SelText();
+  std::string SelText() const { return std::string(view.lines().Selected()); }
   void SetSelText(const std::string& text);
+  // The selection's start and length in characters, and selecting the
+  // characters from `from` to `to` (the caret at `to`).
+  int SelStart() const;
+  int SelLength() const;
+  void Select(int from, int to);
   // The number of characters held.
-  int Length() const;
+  int Length() const { return static_cast<int>(view.lines().Characters()); }
 
-  // The toolkit lays out each line as one paragraph, shaping each stretch
-  // of it in one style as one piece, at a cost that grows faster than the
-  // stretch: a line of a megabyte without a tab took seconds to show. Long
-  // lines built by AppendText are therefore stored in runs of at most
-  // kRunBytes, every other one under a tag that sets nothing: the text and
-  // its look stay the same, and no stretch gets long.
-  static constexpr std::size_t kRunBytes = 4096;
-
-  Gtk::TextView view;
+  LineView view;
+  Gtk::Scrollbar scrollBar;
   // The text changed: an edit, or a whole new text put in place.
   sigc::signal<void()> Changed;
 
  private:
-  void Insert(std::string_view text);
-  void InsertRun(std::string_view text, bool tagged);
-
-  Glib::RefPtr<Gtk::TextBuffer> pending_;  // the text being built
-  Glib::RefPtr<Gtk::TextTag> run_tag_;     // in pending_'s tag table
-  std::size_t run_bytes_ = 0;  // bytes of the current run of the last line
-  bool run_tagged_ = false;    // whether that run is under run_tag_
-  // A CR that ended the last piece, held back: a CR and the LF after it make
-  // one line end only when the text store receives them together.
-  bool held_cr_ = false;
-  bool refuse_drops_ = false;
-  sigc::connection buffer_changed_;  // to the text store the view shows
+  Gtk::Box box_;
+  TextLines pending_;  // the text being built
 };
 
 // The source viewer: downloads the main window's current address afresh and

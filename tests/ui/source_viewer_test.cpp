@@ -10,6 +10,7 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/textbuffer.h>
 
 #include <string>
 #include <vector>
@@ -56,10 +57,7 @@ class SourceViewer : public ::testing::Test {
 
   frmSource* ViewSource() { return test::ViewSource(t); }
 
-  void Select(frmSource& w, int from, int to) {
-    auto buffer = w.RichTextBox1.view.get_buffer();
-    buffer->select_range(buffer->get_iter_at_offset(from), buffer->get_iter_at_offset(to));
-  }
+  void Select(frmSource& w, int from, int to) { w.RichTextBox1.Select(from, to); }
 
   TestApp t;
 };
@@ -81,48 +79,11 @@ TEST(SourceTextArea, TextBuiltFromPiecesIsTheWholeTextSetAtOnce) {
     EXPECT_EQ(box.Text(), "old");
     box.EndText();
     EXPECT_EQ(box.Text(), whole);
-    EXPECT_EQ(box.view.get_buffer()->get_line_count(), reference->get_line_count()) << pieces[0];
-    EXPECT_EQ(box.view.get_buffer()->get_insert()->get_iter().get_offset(), 0);
+    EXPECT_EQ(box.view.lines().LineCount(), static_cast<std::size_t>(reference->get_line_count())) << pieces[0];
+    EXPECT_EQ(box.SelStart(), 0);
+    EXPECT_EQ(box.SelLength(), 0);
     box.SetSelText("0");
     EXPECT_EQ(box.Text(), "0" + whole);
-  }
-}
-
-// Long lines are stored in short runs whatever the pieces they came in,
-// characters of several bytes and a CR LF across pieces included, and the
-// text is the same.
-TEST(SourceTextArea, LongLinesAreStoredInShortRunsOfTheSameText) {
-  std::string long_line;
-  while (long_line.size() < 5 * RichTextBox::kRunBytes) long_line += "ab\xC3\xA9\xE2\x82\xAC ";
-  const std::string whole = "short\n" + long_line + "\r\nnext\n" + long_line.substr(2) + "\r\n\nend";
-  const auto starts_character = [&](std::size_t i) {
-    return i >= whole.size() || (static_cast<unsigned char>(whole[i]) & 0xC0) != 0x80;
-  };
-  for (std::size_t step : {std::size_t{1}, std::size_t{7}, RichTextBox::kRunBytes - 1, whole.size()}) {
-    RichTextBox box;
-    box.BeginText();
-    for (std::size_t at = 0, next; at < whole.size(); at = next) {
-      next = std::min(at + step, whole.size());
-      while (!starts_character(next)) ++next;
-      box.AppendText(std::string_view(whole).substr(at, next - at));
-    }
-    box.EndText();
-    const std::string text = box.Text();
-    const auto differ = std::mismatch(text.begin(), text.end(), whole.begin(), whole.end());
-    ASSERT_TRUE(text == whole) << "pieces of " << step << " bytes: the text differs from byte "
-                               << differ.first - text.begin();
-    // From one tag toggle to the next, no line holds more than a run.
-    auto buffer = box.view.get_buffer();
-    std::size_t longest = 0;
-    for (Gtk::TextIter from = buffer->begin(), to = from; !from.is_end(); from = to) {
-      to.forward_to_tag_toggle({});
-      std::string stretch = buffer->get_text(from, to, true);
-      for (std::size_t start = 0, end; start <= stretch.size(); start = end + 1) {
-        end = std::min(stretch.find('\n', start), stretch.size());
-        longest = std::max(longest, end - start);
-      }
-    }
-    EXPECT_LE(longest, RichTextBox::kRunBytes) << step;
   }
 }
 
@@ -343,7 +304,7 @@ TEST_F(SourceViewer, FollowsTheWindowSizeLeavingAStripThatOpensTheMenu) {
   })) << w->RichTextBox1.get_allocated_width() << " x " << w->RichTextBox1.get_allocated_height() << " window " << w->get_allocated_width() << " x " << w->get_allocated_height();
   EXPECT_EQ(w->get_allocated_width(), 600);
 
-  const auto text = w->RichTextBox1.view.get_window(Gtk::TEXT_WINDOW_TEXT);
+  const auto text = w->RichTextBox1.view.get_window();
   const auto strip = w->client.get_bin_window();
 
   bool released = false;
@@ -399,7 +360,7 @@ TEST_F(SourceViewer, CutCopyAndPasteFromMenuAndKeysGoThroughTheClipboard) {
   ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "two one "; })) << w->RichTextBox1.Text();
   EXPECT_EQ(ClipboardText(), "one ");
   // With nothing selected it goes in at the caret.
-  w->RichTextBox1.view.get_buffer()->place_cursor(w->RichTextBox1.view.get_buffer()->begin());
+  Select(*w, 0, 0);
   w->mnuPaste_Click();
   ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "one two one "; })) << w->RichTextBox1.Text();
 
@@ -429,7 +390,7 @@ TEST_F(SourceViewer, CutCopyAndPasteFromMenuAndKeysGoThroughTheClipboard) {
   EXPECT_EQ(w->RichTextBox1.Text(), "beta");
   EXPECT_EQ(ClipboardText(), "alpha ");
 
-  w->RichTextBox1.view.get_buffer()->place_cursor(w->RichTextBox1.view.get_buffer()->end());
+  Select(*w, w->RichTextBox1.Length(), w->RichTextBox1.Length());
   CtrlKey(*w, GDK_KEY_v);
   ASSERT_TRUE(PumpUntil([&] { return w->RichTextBox1.Text() == "betaalpha "; })) << w->RichTextBox1.Text();
 
@@ -447,7 +408,7 @@ TEST_F(SourceViewer, CutCopyAndPasteFromMenuAndKeysGoThroughTheClipboard) {
   primary->set_text("pasted by the middle button");
   Clipboard()->set_text("pasted from the clipboard");
   const std::string before = w->RichTextBox1.Text();
-  Click(w->RichTextBox1.view.get_window(Gtk::TEXT_WINDOW_TEXT), 10, 5, 2);
+  Click(w->RichTextBox1.view.get_window(), 10, 5, 2);
   EXPECT_EQ(primary->wait_for_text(), "pasted by the middle button");
   PumpUntil([] { return !g_main_context_pending(nullptr); }, 1000);
   EXPECT_EQ(w->RichTextBox1.Text(), before);
@@ -467,11 +428,7 @@ TEST_F(SourceViewer, FindSelectsEachMatchInTurnAndSaysWhenThereIsNone) {
   frmSource* w = ViewSource();
   ASSERT_NE(w, nullptr);
   const auto selected = [&] { return w->RichTextBox1.SelText(); };
-  const auto selection_start = [&] {
-    Gtk::TextIter start, end;
-    w->RichTextBox1.view.get_buffer()->get_selection_bounds(start, end);
-    return start.get_offset();
-  };
+  const auto selection_start = [&] { return w->RichTextBox1.SelStart(); };
 
   SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_f, GDK_CONTROL_MASK);
   ASSERT_TRUE(w->findBar.get_visible());

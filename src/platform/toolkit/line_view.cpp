@@ -1,0 +1,434 @@
+#include "platform/toolkit/line_view.h"
+
+#include <gtkmm/stylecontext.h>
+
+#include <cmath>
+
+namespace tarnwick {
+namespace {
+
+constexpr int kTabSpaces = 8;
+
+guint16 Channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+Gdk::RGBA NamedColor(const Glib::RefPtr<Gtk::StyleContext>& style, const char* name, const char* fallback) {
+  Gdk::RGBA color;
+  if (!style->lookup_color(name, color)) color.set(fallback);
+  return color;
+}
+
+}  // namespace
+
+LineView::LineView()
+    : Glib::ObjectBase("TarnwickLineView"),
+      vadjustment_(Gtk::Adjustment::create(0, 0, 1, 1, 1, 1)),
+      im_(gtk_im_multicontext_new()) {
+  set_can_focus(true);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK | Gdk::SCROLL_MASK |
+             Gdk::SMOOTH_SCROLL_MASK | Gdk::KEY_PRESS_MASK | Gdk::KEY_RELEASE_MASK | Gdk::FOCUS_CHANGE_MASK);
+  get_style_context()->add_class("view");
+  vadjustment_->signal_value_changed().connect([this] { queue_draw(); });
+  g_signal_connect(im_, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer self) {
+                     static_cast<LineView*>(self)->ReplaceSelection(text);
+                   }), this);
+  Measure();
+}
+
+LineView::~LineView() {
+  if (tabs_) pango_tab_array_free(tabs_);
+  g_signal_handlers_disconnect_by_data(im_, this);
+  g_object_unref(im_);
+}
+
+// ---- The text ----
+
+void LineView::SetText(std::string text) {
+  TextLines lines;
+  lines.Assign(std::move(text));
+  TakeText(std::move(lines));
+}
+
+void LineView::TakeText(TextLines&& lines) {
+  lines_ = std::move(lines);
+  lines_.SetWrap(&widths_, width_ > 0 ? (width_ - 2 * kMargin) * PANGO_SCALE : 0);
+  goal_x_ = -1;
+  vadjustment_->set_value(0);
+  UpdateAdjustment();
+  queue_draw();
+  Changed.emit();
+}
+
+void LineView::ReplaceSelection(std::string_view text) {
+  lines_.ReplaceSelection(text);
+  Edited();
+}
+
+void LineView::Edited() {
+  goal_x_ = -1;
+  UpdateAdjustment();
+  ScrollToCaret();
+  queue_draw();
+  Changed.emit();
+}
+
+void LineView::Select(std::size_t anchor, std::size_t caret) {
+  lines_.Select(anchor, caret);
+  goal_x_ = -1;
+  queue_draw();
+}
+
+// ---- Measures ----
+
+void LineView::Measure() {
+  // Every character's width as a row of that character alone lays out; the
+  // rows are cut from their sums, a little short of the room, since a row
+  // laid out whole can come out a little wider (kerning).
+  measure_ = create_pango_layout("");
+  pango_layout_set_single_paragraph_mode(measure_->gobj(), TRUE);
+  PangoLayout* layout = measure_->gobj();
+  const auto measure = [layout](char32_t c) {
+    char utf8[8];
+    const int n = g_unichar_to_utf8(static_cast<gunichar>(c), utf8);
+    pango_layout_set_text(layout, utf8, n);
+    int width = 0, height = 0;
+    pango_layout_get_size(layout, &width, &height);
+    return width;
+  };
+  const int space = measure(' ');
+  widths_ = CharWidths(measure, kTabSpaces * space);
+  if (tabs_) pango_tab_array_free(tabs_);
+  tabs_ = pango_tab_array_new_with_positions(2, FALSE, PANGO_TAB_LEFT, widths_.tab(), PANGO_TAB_LEFT, 2 * widths_.tab());
+  pango_layout_set_text(layout, "Ag", 2);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  row_height_ = std::max(1, height);
+}
+
+void LineView::Rewrap() {
+  const int width = get_allocated_width();
+  // The row at the top stays at the top.
+  const std::size_t top = lines_.RowAt(RowsInView().first).from;
+  width_ = width;
+  lines_.SetWrap(&widths_, std::max(1, width - 2 * kMargin - 2) * PANGO_SCALE);
+  UpdateAdjustment();
+  if (top > 0) vadjustment_->set_value(static_cast<double>(lines_.RowOf(top)) * row_height_);
+  queue_draw();
+}
+
+void LineView::UpdateAdjustment() {
+  const double page = std::max(1, get_allocated_height());
+  const double upper = std::max(page, static_cast<double>(lines_.RowCount()) * row_height_);
+  const double value = std::clamp(vadjustment_->get_value(), 0.0, upper - page);
+  vadjustment_->configure(value, 0, upper, row_height_, std::max<double>(row_height_, page - row_height_), page);
+}
+
+void LineView::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::DrawingArea::on_size_allocate(allocation);
+  if (allocation.get_width() != width_) Rewrap();
+  else UpdateAdjustment();
+}
+
+void LineView::on_style_updated() {
+  Gtk::DrawingArea::on_style_updated();
+  Measure();
+  width_ = -1;
+  if (get_realized()) Rewrap();
+}
+
+void LineView::on_realize() {
+  Gtk::DrawingArea::on_realize();
+  get_window()->set_cursor(Gdk::Cursor::create(get_display(), "text"));
+  gtk_im_context_set_client_window(im_, get_window()->gobj());
+}
+
+void LineView::on_unrealize() {
+  gtk_im_context_set_client_window(im_, nullptr);
+  Gtk::DrawingArea::on_unrealize();
+}
+
+std::pair<std::size_t, std::size_t> LineView::RowsInView() const {
+  const double top = vadjustment_->get_value();
+  const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(top / row_height_)));
+  const auto last = static_cast<std::size_t>(std::max(0.0, std::ceil((top + get_allocated_height()) / row_height_) - 1));
+  const std::size_t rows = lines_.RowCount();
+  return {std::min(first, rows - 1), std::min(last, rows - 1)};
+}
+
+std::string LineView::TextInView() const {
+  const auto [first, last] = RowsInView();
+  const std::size_t from = lines_.RowAt(first).from, to = lines_.RowAt(last).to;
+  return lines_.Text().substr(from, to - from);
+}
+
+// ---- Drawing ----
+
+Glib::RefPtr<Pango::Layout> LineView::RowLayout(const TextLines::Row& row, bool with_selection) const {
+  auto layout = const_cast<LineView*>(this)->create_pango_layout("");
+  pango_layout_set_single_paragraph_mode(layout->gobj(), TRUE);
+  pango_layout_set_tabs(layout->gobj(), tabs_);
+  std::string text = lines_.Text().substr(row.from, row.to - row.from);
+  // A line separator would start a second line inside the row: it shows as
+  // the symbol for a newline, of the same length.
+  for (std::size_t at = text.find("\xE2\x80\xA8"); at != std::string::npos; at = text.find("\xE2\x80\xA8", at + 3))
+    text.replace(at, 3, "\xE2\x90\xA4");
+  pango_layout_set_text(layout->gobj(), text.data(), static_cast<int>(text.size()));
+  const std::size_t from = std::max(lines_.SelectionStart(), row.from);
+  const std::size_t to = std::min(lines_.SelectionEnd(), row.to);
+  if (with_selection && from < to) {
+    const auto style = get_style_context();
+    const Gdk::RGBA bg = NamedColor(style, "theme_selected_bg_color", "#3584e4");
+    const Gdk::RGBA fg = NamedColor(style, "theme_selected_fg_color", "#ffffff");
+    Pango::AttrList attrs;
+    auto back = Pango::Attribute::create_attr_background(Channel(bg.get_red()), Channel(bg.get_green()), Channel(bg.get_blue()));
+    auto fore = Pango::Attribute::create_attr_foreground(Channel(fg.get_red()), Channel(fg.get_green()), Channel(fg.get_blue()));
+    for (Pango::Attribute* a : {static_cast<Pango::Attribute*>(&back), static_cast<Pango::Attribute*>(&fore)}) {
+      a->set_start_index(static_cast<unsigned>(from - row.from));
+      a->set_end_index(static_cast<unsigned>(to - row.from));
+      attrs.insert(*a);
+    }
+    layout->set_attributes(attrs);
+  }
+  return layout;
+}
+
+bool LineView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const int width = get_allocated_width(), height = get_allocated_height();
+  const auto style = get_style_context();
+  style->render_background(cr, 0, 0, width, height);
+  const Gdk::RGBA fg = style->get_color(style->get_state());
+  const Gdk::RGBA selected = NamedColor(style, "theme_selected_bg_color", "#3584e4");
+  const double top = vadjustment_->get_value();
+  const auto [first, last] = RowsInView();
+  const std::size_t caret_row = lines_.RowOf(lines_.Caret());
+  for (std::size_t r = first; r <= last; ++r) {
+    const TextLines::Row row = lines_.RowAt(r);
+    const double y = static_cast<double>(r) * row_height_ - top;
+    auto layout = RowLayout(row, true);
+    // A selection that goes on past the row's end shows to the edge.
+    if (lines_.SelectionStart() <= row.to && lines_.SelectionEnd() > row.to) {
+      int w = 0, h = 0;
+      layout->get_pixel_size(w, h);
+      cr->set_source_rgba(selected.get_red(), selected.get_green(), selected.get_blue(), selected.get_alpha());
+      cr->rectangle(kMargin + w, y, std::max(0, width - kMargin - w), row_height_);
+      cr->fill();
+    }
+    cr->set_source_rgba(fg.get_red(), fg.get_green(), fg.get_blue(), fg.get_alpha());
+    cr->move_to(kMargin, y);
+    layout->show_in_cairo_context(cr);
+    if (r == caret_row && has_focus()) {
+      const Pango::Rectangle at = layout->index_to_pos(static_cast<int>(lines_.Caret() - row.from));
+      cr->rectangle(kMargin + at.get_x() / PANGO_SCALE, y, 1, row_height_);
+      cr->fill();
+    }
+    if (y + row_height_ >= height) break;
+  }
+  return true;
+}
+
+// ---- Positions ----
+
+std::size_t LineView::PositionInRow(std::size_t row, int x) const {
+  const TextLines::Row r = lines_.RowAt(row);
+  auto layout = RowLayout(r, false);
+  int index = 0, trailing = 0;
+  layout->xy_to_index((x - kMargin) * PANGO_SCALE, 0, index, trailing);
+  std::size_t at = r.from + static_cast<std::size_t>(std::max(0, index));
+  for (; trailing > 0 && at < r.to; --trailing) at = lines_.NextChar(at);
+  at = std::min(at, r.to);
+  // The end of a row cut inside its line is the start of the next row: the
+  // caret stays on this row, before its last character.
+  if (at == r.to && r.to < lines_.LineEnd(r.line) && at > r.from) at = lines_.PreviousChar(at);
+  return at;
+}
+
+std::size_t LineView::PositionAt(double x, double y) const {
+  const double row = std::floor((y + vadjustment_->get_value()) / row_height_);
+  if (row < 0) return 0;
+  if (row >= static_cast<double>(lines_.RowCount())) return lines_.Bytes();
+  return PositionInRow(static_cast<std::size_t>(row), static_cast<int>(x));
+}
+
+int LineView::XOf(std::size_t at) const {
+  const TextLines::Row row = lines_.RowAt(lines_.RowOf(at));
+  auto layout = RowLayout(row, false);
+  return kMargin + layout->index_to_pos(static_cast<int>(at - row.from)).get_x() / PANGO_SCALE;
+}
+
+void LineView::ScrollToCaret(double align) {
+  const double y = static_cast<double>(lines_.RowOf(lines_.Caret())) * row_height_;
+  const double page = vadjustment_->get_page_size();
+  double value = vadjustment_->get_value();
+  if (align >= 0) value = y - align * page;
+  else if (y < value) value = y;
+  else if (y + row_height_ > value + page) value = y + row_height_ - page;
+  vadjustment_->set_value(std::clamp(value, 0.0, vadjustment_->get_upper() - page));
+}
+
+void LineView::MoveTo(std::size_t at, bool extend, bool keep_goal) {
+  if (!keep_goal) goal_x_ = -1;
+  lines_.MoveCaret(at, extend);
+  ScrollToCaret();
+  queue_draw();
+}
+
+// ---- The mouse ----
+
+bool LineView::on_button_press_event(GdkEventButton* event) {
+  if (!has_focus()) grab_focus();
+  if (event->button != 1) return false;
+  const std::size_t at = PositionAt(event->x, event->y);
+  if (event->type == GDK_2BUTTON_PRESS) {
+    const auto [from, to] = lines_.WordAround(at);
+    Select(from, to);
+  } else if (event->type == GDK_3BUTTON_PRESS) {
+    const std::size_t line = lines_.LineOf(at);
+    Select(lines_.LineStart(line), line + 1 < lines_.LineCount() ? lines_.LineStart(line + 1) : lines_.Bytes());
+  } else {
+    MoveTo(at, (event->state & GDK_SHIFT_MASK) != 0);
+    dragging_ = true;
+  }
+  return true;
+}
+
+bool LineView::on_motion_notify_event(GdkEventMotion* event) {
+  if (!dragging_ || !(event->state & GDK_BUTTON1_MASK)) return false;
+  MoveTo(PositionAt(event->x, event->y), true);
+  return true;
+}
+
+bool LineView::on_button_release_event(GdkEventButton* event) {
+  if (event->button == 1) dragging_ = false;
+  return false;
+}
+
+bool LineView::on_scroll_event(GdkEventScroll* event) {
+  double dy = 0;
+  if (event->direction == GDK_SCROLL_UP) dy = -1;
+  else if (event->direction == GDK_SCROLL_DOWN) dy = 1;
+  else if (event->direction == GDK_SCROLL_SMOOTH) dy = event->delta_y;
+  if (dy == 0) return false;
+  const double page = vadjustment_->get_page_size();
+  const double step = std::pow(page, 2.0 / 3.0);  // as the toolkit's scrolled windows step
+  vadjustment_->set_value(std::clamp(vadjustment_->get_value() + dy * step, 0.0, vadjustment_->get_upper() - page));
+  return true;
+}
+
+// ---- The keyboard ----
+
+bool LineView::on_focus_in_event(GdkEventFocus* event) {
+  gtk_im_context_focus_in(im_);
+  queue_draw();
+  return Gtk::DrawingArea::on_focus_in_event(event);
+}
+
+bool LineView::on_focus_out_event(GdkEventFocus* event) {
+  gtk_im_context_focus_out(im_);
+  dragging_ = false;
+  queue_draw();
+  return Gtk::DrawingArea::on_focus_out_event(event);
+}
+
+bool LineView::on_key_release_event(GdkEventKey* event) {
+  return gtk_im_context_filter_keypress(im_, event) || Gtk::DrawingArea::on_key_release_event(event);
+}
+
+bool LineView::on_key_press_event(GdkEventKey* event) {
+  const auto mods = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  if (Key(event->keyval, mods)) return true;
+  if (!(mods & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) && gtk_im_context_filter_keypress(im_, event)) return true;
+  return Gtk::DrawingArea::on_key_press_event(event);
+}
+
+bool LineView::Key(guint keyval, GdkModifierType mods) {
+  const bool shift = mods & GDK_SHIFT_MASK, ctrl = mods & GDK_CONTROL_MASK;
+  if (mods & ~(GDK_SHIFT_MASK | GDK_CONTROL_MASK)) return false;
+  const std::size_t caret = lines_.Caret();
+  const bool selection = lines_.SelectionStart() != lines_.SelectionEnd();
+  const auto vertical = [&](long rows) {
+    if (goal_x_ < 0) goal_x_ = XOf(caret);
+    const long row = static_cast<long>(lines_.RowOf(caret)) + rows;
+    const long last = static_cast<long>(lines_.RowCount()) - 1;
+    std::size_t at;
+    if (row < 0) at = 0;
+    else if (row > last) at = lines_.Bytes();
+    else at = PositionInRow(static_cast<std::size_t>(row), goal_x_);
+    MoveTo(at, shift, true);
+  };
+  const long page_rows = std::max(1L, static_cast<long>(vadjustment_->get_page_size() / row_height_) - 1);
+  switch (keyval) {
+    case GDK_KEY_Left: case GDK_KEY_KP_Left:
+      if (selection && !shift) MoveTo(lines_.SelectionStart(), false);
+      else MoveTo(ctrl ? lines_.WordStart(caret) : lines_.PreviousChar(caret), shift);
+      return true;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right:
+      if (selection && !shift) MoveTo(lines_.SelectionEnd(), false);
+      else MoveTo(ctrl ? lines_.WordEnd(caret) : lines_.NextChar(caret), shift);
+      return true;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: vertical(-1); return true;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: vertical(1); return true;
+    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: {
+      const double value = vadjustment_->get_value();
+      vertical(-page_rows);
+      vadjustment_->set_value(std::max(0.0, value - page_rows * row_height_));
+      ScrollToCaret();
+      return true;
+    }
+    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: {
+      const double value = vadjustment_->get_value();
+      vertical(page_rows);
+      vadjustment_->set_value(std::min(vadjustment_->get_upper() - vadjustment_->get_page_size(),
+                                       value + page_rows * row_height_));
+      ScrollToCaret();
+      return true;
+    }
+    case GDK_KEY_Home: case GDK_KEY_KP_Home:
+      MoveTo(ctrl ? 0 : lines_.RowAt(lines_.RowOf(caret)).from, shift);
+      return true;
+    case GDK_KEY_End: case GDK_KEY_KP_End: {
+      if (ctrl) {
+        MoveTo(lines_.Bytes(), shift);
+      } else {
+        const TextLines::Row row = lines_.RowAt(lines_.RowOf(caret));
+        const bool cut = row.to < lines_.LineEnd(row.line) && row.to > row.from;
+        MoveTo(cut ? lines_.PreviousChar(row.to) : row.to, shift);
+      }
+      return true;
+    }
+    case GDK_KEY_a: case GDK_KEY_A:
+      if (!ctrl || shift) return false;
+      Select(0, lines_.Bytes());
+      return true;
+    case GDK_KEY_x: case GDK_KEY_X: if (!ctrl) return false; CutClipboard.emit(); return true;
+    case GDK_KEY_c: case GDK_KEY_C: if (!ctrl) return false; CopyClipboard.emit(); return true;
+    case GDK_KEY_v: case GDK_KEY_V: if (!ctrl) return false; PasteClipboard.emit(); return true;
+    case GDK_KEY_Insert: case GDK_KEY_KP_Insert:
+      if (ctrl && !shift) CopyClipboard.emit();
+      else if (shift && !ctrl) PasteClipboard.emit();
+      else return false;
+      return true;
+    case GDK_KEY_Delete: case GDK_KEY_KP_Delete:
+      if (shift && !ctrl) {
+        CutClipboard.emit();
+        return true;
+      }
+      if (!selection) lines_.Select(caret, ctrl ? lines_.WordEnd(caret) : lines_.NextChar(caret));
+      ReplaceSelection("");
+      return true;
+    case GDK_KEY_BackSpace:
+      if (!selection) lines_.Select(ctrl ? lines_.WordStart(caret) : lines_.PreviousChar(caret), caret);
+      ReplaceSelection("");
+      return true;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_ISO_Enter:
+      if (ctrl) return false;
+      ReplaceSelection("\n");
+      return true;
+    case GDK_KEY_Tab:
+      if (ctrl || shift) return false;
+      ReplaceSelection("\t");
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace tarnwick
