@@ -37,7 +37,9 @@ bool IsWordCharacter(char32_t c) { return c == '_' || g_unichar_isalnum(static_c
 }  // namespace
 
 CharWidths::CharWidths(Measure measure, int tab)
-    : measure_(std::move(measure)), tab_(std::max(1, tab)), table_(kTable, -1) {}
+    : measure_(std::move(measure)), tab_(std::max(1, tab)), table_(kTable, -1) {
+  for (char32_t c = 0; c < 128; ++c) ascii_[c] = Of(c);
+}
 
 TextLines::TextLines() { Assign({}); }
 
@@ -227,9 +229,18 @@ void TextLines::Cuts(std::size_t from, std::size_t to, Cut cut) const {
   const auto advance = [&](char32_t c, long x) { return c == '\t' ? tab - x % tab : widths.Of(c); };
   std::size_t row = from, after_space = SIZE_MAX, length = 0;
   long x = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
   for (std::size_t i = from; i < to; i += length) {
-    const char32_t c = Decode(text_, i, to, length);
-    long w = advance(c, x);
+    char32_t c = bytes[i];
+    long w;
+    if (c < 0x80 && c != '\t') {
+      // Most of a page: no decoding, and the width kept from the start.
+      length = 1;
+      w = widths.Ascii(static_cast<unsigned char>(c));
+    } else {
+      c = Decode(text_, i, to, length);
+      w = advance(c, x);
+    }
     if (x + w > limit && i > row) {
       // Cut after the row's last space, or here when there is none.
       const std::size_t at = after_space != SIZE_MAX && after_space > row ? after_space : i;

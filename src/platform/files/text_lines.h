@@ -21,6 +21,8 @@ class CharWidths {
   CharWidths() = default;
   CharWidths(Measure measure, int tab);
 
+  // The width of an ASCII character other than a tab, kept from the start.
+  int Ascii(unsigned char c) const { return ascii_[c & 0x7F]; }
   int Of(char32_t c) {
     if (c < kTable) {
       int& w = table_[c];
@@ -39,6 +41,7 @@ class CharWidths {
   Measure measure_;
   int tab_ = 1;
   std::vector<int> table_;
+  int ascii_[128] = {};
   std::unordered_map<char32_t, int> others_;
 };
 

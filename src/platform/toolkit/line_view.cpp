@@ -50,7 +50,7 @@ void LineView::SetText(std::string text) {
 
 void LineView::TakeText(TextLines&& lines) {
   lines_ = std::move(lines);
-  lines_.SetWrap(&widths_, width_ > 0 ? (width_ - 2 * kMargin) * PANGO_SCALE : 0);
+  wrap_pending_ = true;
   goal_x_ = -1;
   vadjustment_->set_value(0);
   UpdateAdjustment();
@@ -59,6 +59,7 @@ void LineView::TakeText(TextLines&& lines) {
 }
 
 void LineView::ReplaceSelection(std::string_view text) {
+  EnsureWrapped();
   lines_.ReplaceSelection(text);
   Edited();
 }
@@ -104,15 +105,21 @@ void LineView::Measure() {
   row_height_ = std::max(1, height);
 }
 
-void LineView::Rewrap() {
-  const int width = get_allocated_width();
-  // The row at the top stays at the top.
+int LineView::WrapWidth() const {
+  // Kept a little short of the room: a row laid out whole can come out a
+  // little wider than its characters' widths add up to (kerning).
+  return width_ > 0 ? std::max(1, width_ - 2 * kMargin - 2) * PANGO_SCALE : 0;
+}
+
+void LineView::EnsureWrapped() const {
+  if (!wrap_pending_) return;
+  wrap_pending_ = false;
+  auto& self = *const_cast<LineView*>(this);
   const std::size_t top = lines_.RowAt(RowsInView().first).from;
-  width_ = width;
-  lines_.SetWrap(&widths_, std::max(1, width - 2 * kMargin - 2) * PANGO_SCALE);
-  UpdateAdjustment();
-  if (top > 0) vadjustment_->set_value(static_cast<double>(lines_.RowOf(top)) * row_height_);
-  queue_draw();
+  self.lines_.SetWrap(&self.widths_, WrapWidth());
+  self.UpdateAdjustment();
+  self.vadjustment_->set_value(top > 0 ? static_cast<double>(lines_.RowOf(top)) * row_height_ : 0.0);
+  self.queue_draw();
 }
 
 void LineView::UpdateAdjustment() {
@@ -124,15 +131,18 @@ void LineView::UpdateAdjustment() {
 
 void LineView::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::DrawingArea::on_size_allocate(allocation);
-  if (allocation.get_width() != width_) Rewrap();
-  else UpdateAdjustment();
+  if (allocation.get_width() != width_) {
+    width_ = allocation.get_width();
+    wrap_pending_ = true;
+  }
+  UpdateAdjustment();
 }
 
 void LineView::on_style_updated() {
   Gtk::DrawingArea::on_style_updated();
   Measure();
-  width_ = -1;
-  if (get_realized()) Rewrap();
+  wrap_pending_ = true;
+  queue_draw();
 }
 
 void LineView::on_realize() {
@@ -155,6 +165,7 @@ std::pair<std::size_t, std::size_t> LineView::RowsInView() const {
 }
 
 std::string LineView::TextInView() const {
+  EnsureWrapped();
   const auto [first, last] = RowsInView();
   const std::size_t from = lines_.RowAt(first).from, to = lines_.RowAt(last).to;
   return lines_.Text().substr(from, to - from);
@@ -192,6 +203,7 @@ Glib::RefPtr<Pango::Layout> LineView::RowLayout(const TextLines::Row& row, bool 
 }
 
 bool LineView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  EnsureWrapped();
   const int width = get_allocated_width(), height = get_allocated_height();
   const auto style = get_style_context();
   style->render_background(cr, 0, 0, width, height);
@@ -242,6 +254,7 @@ std::size_t LineView::PositionInRow(std::size_t row, int x) const {
 }
 
 std::size_t LineView::PositionAt(double x, double y) const {
+  EnsureWrapped();
   const double row = std::floor((y + vadjustment_->get_value()) / row_height_);
   if (row < 0) return 0;
   if (row >= static_cast<double>(lines_.RowCount())) return lines_.Bytes();
@@ -255,6 +268,7 @@ int LineView::XOf(std::size_t at) const {
 }
 
 void LineView::ScrollToCaret(double align) {
+  EnsureWrapped();
   const double y = static_cast<double>(lines_.RowOf(lines_.Caret())) * row_height_;
   const double page = vadjustment_->get_page_size();
   double value = vadjustment_->get_value();
@@ -340,6 +354,7 @@ bool LineView::on_key_press_event(GdkEventKey* event) {
 }
 
 bool LineView::Key(guint keyval, GdkModifierType mods) {
+  EnsureWrapped();
   const bool shift = mods & GDK_SHIFT_MASK, ctrl = mods & GDK_CONTROL_MASK;
   if (mods & ~(GDK_SHIFT_MASK | GDK_CONTROL_MASK)) return false;
   const std::size_t caret = lines_.Caret();

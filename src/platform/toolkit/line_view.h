@@ -76,7 +76,10 @@ class LineView : public Gtk::DrawingArea {
   static constexpr int kMargin = 2;  // pixels left and right of the text
 
   void Measure();
-  void Rewrap();
+  // Cuts the rows again for the width now, once the width has changed
+  // (however often it changed since); the row at the top stays there.
+  void EnsureWrapped() const;
+  int WrapWidth() const;
   void UpdateAdjustment();
   Glib::RefPtr<Pango::Layout> RowLayout(const TextLines::Row& row, bool with_selection) const;
   // The text position under a point of the view.
@@ -91,7 +94,8 @@ class LineView : public Gtk::DrawingArea {
   TextLines lines_;
   CharWidths widths_;
   int row_height_ = 1;
-  int width_ = 0;     // the allocated width the rows were cut for
+  int width_ = 0;     // the allocated width the rows are to be cut for
+  mutable bool wrap_pending_ = false;
   int goal_x_ = -1;   // the x Up and Down keep to
   bool dragging_ = false;
   Glib::RefPtr<Gtk::Adjustment> vadjustment_;
