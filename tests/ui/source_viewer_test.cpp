@@ -462,3 +462,144 @@ TEST_F(SourceViewer, FindSelectsEachMatchInTurnAndSaysWhenThereIsNone) {
 
 }  // namespace
 }  // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+// The caret, the selection and editing from the mouse and the keyboard.
+TEST_F(SourceViewer, SelectsAndEditsFromTheMouseAndTheKeyboard) {
+  t.web->url = Page("page.html", "alpha beta\r\ngamma delta\nlast");
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  RichTextBox& box = w->RichTextBox1;
+  const auto text = box.view.get_window();
+  const int row = box.view.RowHeight();
+  box.view.grab_focus();
+  const auto key = [&](guint keyval, GdkModifierType state = GdkModifierType(0)) {
+    SendKey(GTK_WIDGET(w->gobj()), keyval, state);
+  };
+
+  // A press places the caret; dragging to the next row selects up to the
+  // pointer.
+  Button(text, 0, row / 2, 1, GDK_BUTTON_PRESS);
+  EXPECT_EQ(box.SelStart(), 0);
+  EXPECT_EQ(box.SelLength(), 0);
+  SendPointer(text->gobj(), GDK_MOTION_NOTIFY, 1000, row + row / 2);
+  Button(text, 1000, row + row / 2, 1, GDK_BUTTON_RELEASE);
+  EXPECT_EQ(box.SelText(), "alpha beta\r\ngamma delta");
+
+  // A double click selects a word, a triple click the line with its end.
+  Button(text, 3, row / 2, 1, GDK_2BUTTON_PRESS);
+  EXPECT_EQ(box.SelText(), "alpha");
+  Button(text, 3, row / 2, 1, GDK_3BUTTON_PRESS);
+  EXPECT_EQ(box.SelText(), "alpha beta\r\n");
+  Button(text, 3, row / 2, 1, GDK_BUTTON_RELEASE);
+
+  // The keys: each step from where the last one left the caret.
+  struct Step {
+    guint key;
+    GdkModifierType state;
+    const char* selected;
+    int caret;  // characters before the caret
+  };
+  const GdkModifierType none{}, shift = GDK_SHIFT_MASK, ctrl = GDK_CONTROL_MASK;
+  const GdkModifierType ctrl_shift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  box.Select(0, 0);
+  const Step steps[] = {
+      {GDK_KEY_Right, shift, "a", 1},
+      {GDK_KEY_Right, ctrl_shift, "alpha", 5},
+      {GDK_KEY_End, shift, "alpha beta", 10},
+      {GDK_KEY_Right, none, "", 10},          // a selection collapses to its end
+      {GDK_KEY_Right, shift, "\r\n", 12},     // CR LF is one step
+      {GDK_KEY_Down, shift, "\r\ngamma delta\n", 24},
+      {GDK_KEY_Left, none, "", 10},           // and to its start
+      {GDK_KEY_Home, none, "", 0},
+      {GDK_KEY_Down, none, "", 12},
+      {GDK_KEY_Down, none, "", 24},
+      {GDK_KEY_Up, none, "", 12},
+      {GDK_KEY_End, ctrl_shift, "gamma delta\nlast", 28},
+      {GDK_KEY_Home, ctrl, "", 0},
+      {GDK_KEY_a, ctrl, "alpha beta\r\ngamma delta\nlast", 28},
+  };
+  for (const Step& s : steps) {
+    key(s.key, s.state);
+    EXPECT_EQ(box.SelText(), s.selected) << gdk_keyval_name(s.key) << " " << s.state;
+    const int caret = static_cast<int>(box.view.lines().CharOffset(box.view.lines().Caret()));
+    EXPECT_EQ(caret, s.caret) << gdk_keyval_name(s.key) << " " << s.state;
+  }
+
+  // Typing replaces the selection; Enter, Tab, Backspace and Delete edit;
+  // every edit tells the window.
+  int changes = 0;
+  sigc::connection changed = box.Changed.connect([&] { ++changes; });
+  key(GDK_KEY_x);
+  EXPECT_EQ(box.Text(), "x");
+  for (guint k : {GDK_KEY_Return, GDK_KEY_Tab, GDK_KEY_y, GDK_KEY_Left, GDK_KEY_BackSpace, GDK_KEY_Home, GDK_KEY_Delete})
+    key(k);
+  EXPECT_EQ(box.Text(), "x\n");
+  EXPECT_EQ(changes, 6);
+  changed.disconnect();
+}
+
+// A text of many lines, and one line of many rows: the keys and the scroll
+// bar reach the real end at once, and every row drawn fits the view.
+TEST_F(SourceViewer, KeysAndTheScrollBarReachTheEndAndRowsFitTheView) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "<p>line " + std::to_string(i) + " of the page \xE9t\xE9</p>\n";
+  lines += "the end";
+  std::string long_line;
+  while (long_line.size() < 200000) long_line += "caf\xE9\tna\xEFve-and-a-rather-long-word \x80 ";
+  long_line += "the end";
+  for (const std::string& bytes : {lines, long_line}) {
+    SCOPED_TRACE(bytes.size());
+    t.web->url = Page("page.html", bytes);
+    frmSource* w = ViewSource();
+    ASSERT_NE(w, nullptr);
+    LineView& view = w->RichTextBox1.view;
+    ASSERT_TRUE(PumpUntil([&] { return view.get_mapped(); }));
+    const auto bar = view.vadjustment();
+    const auto at_end = [&] { return bar->get_value() + bar->get_page_size() >= bar->get_upper(); };
+    view.grab_focus();
+    PumpPending();
+
+    // Page Down moves the view and the caret on by a page less a row.
+    SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_Page_Down);
+    const double page = bar->get_page_size() - view.RowHeight();
+    EXPECT_NEAR(bar->get_value(), std::floor(page / view.RowHeight()) * view.RowHeight(), 1.0);
+    EXPECT_GT(view.lines().Caret(), 0u);
+
+    SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_End, GDK_CONTROL_MASK);
+    EXPECT_TRUE(at_end());
+    EXPECT_EQ(view.lines().Caret(), view.lines().Bytes());
+    const std::string shown = view.TextInView();
+    EXPECT_EQ(shown.substr(shown.size() - 7), "the end");
+
+    SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_Home, GDK_CONTROL_MASK);
+    EXPECT_EQ(bar->get_value(), 0);
+    bar->set_value(bar->get_upper() - bar->get_page_size());
+    EXPECT_EQ(view.TextInView().substr(view.TextInView().size() - 7), "the end");
+
+    // Each row in view, laid out as drawn, is no wider than the view.
+    PumpPending();
+    const auto [first, last] = view.RowsInView();
+    ASSERT_GT(last, first);
+    for (std::size_t r = first; r <= last; ++r) {
+      const TextLines::Row row = view.lines().RowAt(r);
+      std::string text = view.Text().substr(row.from, row.to - row.from);
+      // A tab reaches no further than eight spaces would.
+      for (std::size_t at = text.find('\t'); at != std::string::npos; at = text.find('\t', at))
+        text.replace(at, 1, 8, ' ');
+      auto layout = view.create_pango_layout("");
+      layout->set_text(text);
+      int width = 0, height = 0;
+      layout->get_pixel_size(width, height);
+      EXPECT_LE(width, view.get_allocated_width()) << text;
+      EXPECT_LE(height, view.RowHeight());
+    }
+    w->mnuClose_Click();
+    PumpPending();
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick::test

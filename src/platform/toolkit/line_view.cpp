@@ -305,7 +305,7 @@ bool LineView::on_button_press_event(GdkEventButton* event) {
 }
 
 bool LineView::on_motion_notify_event(GdkEventMotion* event) {
-  if (!dragging_ || !(event->state & GDK_BUTTON1_MASK)) return false;
+  if (!dragging_) return false;
   MoveTo(PositionAt(event->x, event->y), true);
   return true;
 }
