@@ -7,6 +7,7 @@
 #include "support/gui.h"
 #include "support/raw_server.h"
 
+#include <atk/atk.h>
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/clipboard.h>
@@ -539,6 +540,56 @@ TEST_F(SourceViewer, SelectsAndEditsFromTheMouseAndTheKeyboard) {
   EXPECT_EQ(box.Text(), "x\n");
   EXPECT_EQ(changes, 6);
   changed.disconnect();
+}
+
+// To assistive technologies the text area is an editable text named
+// "Source" whose text is the text in view, with the caret and the selection
+// where they are in it.
+TEST_F(SourceViewer, ReadsAsATextOfTheRowsInView) {
+  std::string bytes;
+  for (int i = 0; i < 500; ++i) bytes += "row " + std::to_string(i) + " caf\xE9\n";
+  t.web->url = Page("page.html", bytes);
+  frmSource* w = ViewSource();
+  ASSERT_NE(w, nullptr);
+  LineView& view = w->RichTextBox1.view;
+  ASSERT_TRUE(PumpUntil([&] { return view.get_mapped(); }));
+  AtkObject* accessible = view.get_accessible()->gobj();
+  EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_TEXT);
+  EXPECT_STREQ(atk_object_get_name(accessible), "Source");
+  AtkStateSet* states = atk_object_ref_state_set(accessible);
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_EDITABLE));
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_MULTI_LINE));
+  g_object_unref(states);
+  ASSERT_TRUE(ATK_IS_TEXT(accessible));
+  AtkText* text = ATK_TEXT(accessible);
+
+  const auto whole = [&] {
+    gchar* all = atk_text_get_text(text, 0, -1);
+    std::string s = all;
+    g_free(all);
+    return s;
+  };
+  EXPECT_EQ(whole(), view.TextInView());
+  EXPECT_EQ(whole().rfind("row 0 caf\u00e9\nrow 1 ", 0), 0u) << whole();
+  EXPECT_EQ(atk_text_get_character_count(text), g_utf8_strlen(whole().c_str(), -1));
+  EXPECT_EQ(atk_text_get_character_at_offset(text, 9), 0xE9u);
+
+  // "caf\u00e9" of row 1 selected: offsets in characters.
+  w->RichTextBox1.Select(17, 21);
+  gint start = 0, end = 0;
+  gchar* selected = atk_text_get_selection(text, 0, &start, &end);
+  EXPECT_STREQ(selected, "caf\u00e9");
+  g_free(selected);
+  EXPECT_EQ(start, 17);
+  EXPECT_EQ(end, 21);
+  EXPECT_EQ(atk_text_get_caret_offset(text), 21);
+
+  // Scrolled down, it reads the rows then in view; the caret is outside them.
+  view.vadjustment()->set_value(view.vadjustment()->get_upper() - view.vadjustment()->get_page_size());
+  EXPECT_NE(whole().find("row 499 caf\u00e9"), std::string::npos) << whole();
+  EXPECT_EQ(whole().find("row 1 "), std::string::npos);
+  EXPECT_EQ(atk_text_get_caret_offset(text), -1);
+  EXPECT_EQ(atk_text_get_n_selections(text), 0);
 }
 
 // A text of many lines, and one line of many rows: the keys and the scroll

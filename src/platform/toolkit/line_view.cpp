@@ -2,10 +2,123 @@
 
 #include <gtkmm/stylecontext.h>
 
+#include <gtk/gtk-a11y.h>
+
 #include <cmath>
 
 namespace tarnwick {
 namespace {
+
+// ---- What the accessibility tree reads ----
+// The view is a text to assistive technologies: an editable text of several
+// lines whose text is the text in view, with the caret and the selection
+// where they fall in it.
+
+struct LineViewAccessible {
+  GtkWidgetAccessible parent;
+};
+struct LineViewAccessibleClass {
+  GtkWidgetAccessibleClass parent_class;
+};
+
+LineView* ViewOf(gpointer accessible) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+  return widget ? dynamic_cast<LineView*>(Glib::wrap(widget)) : nullptr;
+}
+
+// The text in view, and where it starts in the whole text.
+struct InView {
+  std::string text;
+  std::size_t from = 0;
+};
+InView TextInViewOf(gpointer accessible) {
+  const LineView* view = ViewOf(accessible);
+  if (!view) return {};
+  return {view->TextInView(), view->lines().RowAt(view->RowsInView().first).from};
+}
+
+// The character offset in the text in view of a position of the whole text,
+// or -1 outside it.
+gint OffsetInView(const InView& in, std::size_t at) {
+  if (at < in.from || at > in.from + in.text.size()) return -1;
+  return static_cast<gint>(g_utf8_pointer_to_offset(in.text.data(), in.text.data() + (at - in.from)));
+}
+
+gchar* AccessibleText(AtkText* text, gint start, gint end) {
+  const InView in = TextInViewOf(text);
+  const glong count = g_utf8_strlen(in.text.data(), static_cast<gssize>(in.text.size()));
+  if (end < 0 || end > count) end = static_cast<gint>(count);
+  start = std::clamp<gint>(start, 0, end);
+  const char* from = g_utf8_offset_to_pointer(in.text.data(), start);
+  const char* to = g_utf8_offset_to_pointer(in.text.data(), end);
+  return g_strndup(from, static_cast<gsize>(to - from));
+}
+
+gint AccessibleCharacterCount(AtkText* text) {
+  const InView in = TextInViewOf(text);
+  return static_cast<gint>(g_utf8_strlen(in.text.data(), static_cast<gssize>(in.text.size())));
+}
+
+gunichar AccessibleCharacterAt(AtkText* text, gint offset) {
+  const InView in = TextInViewOf(text);
+  if (offset < 0 || offset >= g_utf8_strlen(in.text.data(), static_cast<gssize>(in.text.size()))) return 0;
+  return g_utf8_get_char(g_utf8_offset_to_pointer(in.text.data(), offset));
+}
+
+gint AccessibleCaret(AtkText* text) {
+  const LineView* view = ViewOf(text);
+  return view ? OffsetInView(TextInViewOf(text), view->lines().Caret()) : -1;
+}
+
+gint AccessibleSelections(AtkText* text) {
+  const LineView* view = ViewOf(text);
+  if (!view || view->lines().SelectionStart() == view->lines().SelectionEnd()) return 0;
+  const InView in = TextInViewOf(text);
+  return view->lines().SelectionEnd() > in.from && view->lines().SelectionStart() < in.from + in.text.size();
+}
+
+gchar* AccessibleSelection(AtkText* text, gint n, gint* start, gint* end) {
+  *start = *end = 0;
+  const LineView* view = ViewOf(text);
+  if (n != 0 || !view || AccessibleSelections(text) == 0) return nullptr;
+  const InView in = TextInViewOf(text);
+  const std::size_t from = std::max(view->lines().SelectionStart(), in.from);
+  const std::size_t to = std::min(view->lines().SelectionEnd(), in.from + in.text.size());
+  *start = OffsetInView(in, from);
+  *end = OffsetInView(in, to);
+  return g_strndup(in.text.data() + (from - in.from), to - from);
+}
+
+void InitText(AtkTextIface* iface) {
+  iface->get_text = AccessibleText;
+  iface->get_character_count = AccessibleCharacterCount;
+  iface->get_character_at_offset = AccessibleCharacterAt;
+  iface->get_caret_offset = AccessibleCaret;
+  iface->get_n_selections = AccessibleSelections;
+  iface->get_selection = AccessibleSelection;
+}
+
+GType line_view_accessible_get_type();
+G_DEFINE_TYPE_WITH_CODE(LineViewAccessible, line_view_accessible, GTK_TYPE_WIDGET_ACCESSIBLE,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, InitText))
+
+void line_view_accessible_init(LineViewAccessible*) {}
+
+void line_view_accessible_class_init(LineViewAccessibleClass* klass) {
+  auto* atk = ATK_OBJECT_CLASS(klass);
+  atk->initialize = [](AtkObject* object, gpointer data) {
+    ATK_OBJECT_CLASS(line_view_accessible_parent_class)->initialize(object, data);
+    atk_object_set_role(object, ATK_ROLE_TEXT);
+  };
+  atk->ref_state_set = [](AtkObject* object) {
+    AtkStateSet* states = ATK_OBJECT_CLASS(line_view_accessible_parent_class)->ref_state_set(object);
+    if (ViewOf(object)) {
+      atk_state_set_add_state(states, ATK_STATE_EDITABLE);
+      atk_state_set_add_state(states, ATK_STATE_MULTI_LINE);
+    }
+    return states;
+  };
+}
 
 constexpr int kTabSpaces = 8;
 
@@ -27,6 +140,7 @@ LineView::LineView()
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK | Gdk::SCROLL_MASK |
              Gdk::SMOOTH_SCROLL_MASK | Gdk::KEY_PRESS_MASK | Gdk::KEY_RELEASE_MASK | Gdk::FOCUS_CHANGE_MASK);
   get_style_context()->add_class("view");
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), line_view_accessible_get_type());
   vadjustment_->signal_value_changed().connect([this] { queue_draw(); });
   g_signal_connect(im_, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer self) {
                      static_cast<LineView*>(self)->ReplaceSelection(text);
