@@ -402,10 +402,16 @@ TEST_F(SourceViewer, CutCopyAndPasteFromMenuAndKeysGoThroughTheClipboard) {
     EXPECT_EQ(ClipboardText(), "") << "nothing selected, key " << copy;
   }
 
+  // What is selected is the primary selection, handed over when asked.
+  const auto primary = Gtk::Clipboard::get(GDK_SELECTION_PRIMARY);
+  Select(*w, 0, 4);
+  EXPECT_EQ(primary->wait_for_text(), "beta");
+  Select(*w, 1, 3);
+  EXPECT_EQ(primary->wait_for_text(), "et");
+
   // The middle button pastes nothing, neither the selection buffer nor the
   // clipboard. A request for the selection's text made after the click is
   // answered after any the click made.
-  const auto primary = Gtk::Clipboard::get(GDK_SELECTION_PRIMARY);
   primary->set_text("pasted by the middle button");
   Clipboard()->set_text("pasted from the clipboard");
   const std::string before = w->RichTextBox1.Text();
@@ -627,6 +633,16 @@ TEST_F(SourceViewer, KeysAndTheScrollBarReachTheEndAndRowsFitTheView) {
 
     SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_Home, GDK_CONTROL_MASK);
     EXPECT_EQ(bar->get_value(), 0);
+    // Dragged below the view, the pointer scrolls it and the selection follows.
+    const auto window = view.get_window();
+    const int below = view.get_allocated_height() + 3 * view.RowHeight();
+    Button(window, 0, 5, 1, GDK_BUTTON_PRESS);
+    SendPointer(window->gobj(), GDK_MOTION_NOTIFY, 10, below);
+    ASSERT_TRUE(PumpUntil([&] { return bar->get_value() >= 2 * bar->get_page_size(); }));
+    Button(window, 10, below, 1, GDK_BUTTON_RELEASE);
+    EXPECT_EQ(view.lines().SelectionStart(), 0u);
+    EXPECT_GT(view.lines().RowOf(view.lines().SelectionEnd()) * view.RowHeight(), bar->get_value());
+    SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_Home, GDK_CONTROL_MASK);
     bar->set_value(bar->get_upper() - bar->get_page_size());
     EXPECT_EQ(view.TextInView().substr(view.TextInView().size() - 7), "the end");
 

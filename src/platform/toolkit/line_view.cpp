@@ -2,6 +2,7 @@
 
 #include <gtkmm/stylecontext.h>
 
+#include <glibmm/main.h>
 #include <gtk/gtk-a11y.h>
 
 #include <cmath>
@@ -142,6 +143,13 @@ LineView::LineView()
   get_style_context()->add_class("view");
   gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), line_view_accessible_get_type());
   vadjustment_->signal_value_changed().connect([this] { queue_draw(); });
+  // A drag ends with its button's release, or when another program takes
+  // the pointer.
+  signal_grab_broken_event().connect([this](GdkEventGrabBroken*) {
+    dragging_ = false;
+    drag_scroll_.disconnect();
+    return false;
+  });
   g_signal_connect(im_, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer self) {
                      static_cast<LineView*>(self)->ReplaceSelection(text);
                    }), this);
@@ -149,6 +157,8 @@ LineView::LineView()
 }
 
 LineView::~LineView() {
+  drag_scroll_.disconnect();
+  if (offering_) gtk_clipboard_clear(gtk_widget_get_clipboard(GTK_WIDGET(gobj()), GDK_SELECTION_PRIMARY));
   if (tabs_) pango_tab_array_free(tabs_);
   g_signal_handlers_disconnect_by_data(im_, this);
   g_object_unref(im_);
@@ -166,6 +176,7 @@ void LineView::TakeText(TextLines&& lines) {
   lines_ = std::move(lines);
   wrap_pending_ = true;
   goal_x_ = -1;
+  OfferSelection();
   vadjustment_->set_value(0);
   UpdateAdjustment();
   queue_draw();
@@ -180,6 +191,7 @@ void LineView::ReplaceSelection(std::string_view text) {
 
 void LineView::Edited() {
   goal_x_ = -1;
+  OfferSelection();
   UpdateAdjustment();
   ScrollToCaret();
   queue_draw();
@@ -189,7 +201,34 @@ void LineView::Edited() {
 void LineView::Select(std::size_t anchor, std::size_t caret) {
   lines_.Select(anchor, caret);
   goal_x_ = -1;
+  OfferSelection();
   queue_draw();
+}
+
+void LineView::OfferSelection() {
+  GtkClipboard* primary = gtk_widget_get_clipboard(GTK_WIDGET(gobj()), GDK_SELECTION_PRIMARY);
+  const bool selected = lines_.SelectionStart() != lines_.SelectionEnd();
+  if (selected && !offering_) {
+    static const GtkTargetEntry kText[] = {{const_cast<gchar*>("UTF8_STRING"), 0, 0},
+                                           {const_cast<gchar*>("STRING"), 0, 0},
+                                           {const_cast<gchar*>("TEXT"), 0, 0},
+                                           {const_cast<gchar*>("text/plain;charset=utf-8"), 0, 0}};
+    offering_ = gtk_clipboard_set_with_owner(
+        primary, kText, G_N_ELEMENTS(kText),
+        [](GtkClipboard*, GtkSelectionData* data, guint, gpointer owner) {
+          auto* view = dynamic_cast<LineView*>(Glib::wrap(GTK_WIDGET(owner)));
+          if (!view) return;
+          const std::string_view text = view->lines().Selected();
+          gtk_selection_data_set_text(data, text.data(), static_cast<gint>(text.size()));
+        },
+        [](GtkClipboard*, gpointer owner) {
+          if (auto* view = dynamic_cast<LineView*>(Glib::wrap(GTK_WIDGET(owner)))) view->offering_ = false;
+        },
+        G_OBJECT(gobj()));
+  } else if (!selected && offering_) {
+    offering_ = false;
+    gtk_clipboard_clear(primary);
+  }
 }
 
 // ---- Measures ----
@@ -395,6 +434,7 @@ void LineView::ScrollToCaret(double align) {
 void LineView::MoveTo(std::size_t at, bool extend, bool keep_goal) {
   if (!keep_goal) goal_x_ = -1;
   lines_.MoveCaret(at, extend);
+  OfferSelection();
   ScrollToCaret();
   queue_draw();
 }
@@ -420,12 +460,35 @@ bool LineView::on_button_press_event(GdkEventButton* event) {
 
 bool LineView::on_motion_notify_event(GdkEventMotion* event) {
   if (!dragging_) return false;
-  MoveTo(PositionAt(event->x, event->y), true);
+  drag_x_ = event->x;
+  drag_y_ = event->y;
+  MoveTo(PositionAt(drag_x_, drag_y_), true);
+  const bool outside = drag_y_ < 0 || drag_y_ >= get_allocated_height();
+  if (outside && !drag_scroll_.connected())
+    drag_scroll_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LineView::DragScroll), 50);
+  return true;
+}
+
+bool LineView::DragScroll() {
+  const double height = get_allocated_height();
+  if (!dragging_ || (drag_y_ >= 0 && drag_y_ < height)) return false;
+  // Faster the further the pointer is from the view.
+  const double beyond = drag_y_ < 0 ? drag_y_ : drag_y_ - height;
+  const double rows = std::clamp(beyond / row_height_, -20.0, 20.0);
+  const double step = (rows < 0 ? std::min(-1.0, rows) : std::max(1.0, rows)) * row_height_;
+  const double page = vadjustment_->get_page_size();
+  vadjustment_->set_value(std::clamp(vadjustment_->get_value() + step, 0.0, vadjustment_->get_upper() - page));
+  lines_.MoveCaret(PositionAt(drag_x_, std::clamp(drag_y_, 0.0, height - 1)), true);
+  OfferSelection();
+  queue_draw();
   return true;
 }
 
 bool LineView::on_button_release_event(GdkEventButton* event) {
-  if (event->button == 1) dragging_ = false;
+  if (event->button == 1) {
+    dragging_ = false;
+    drag_scroll_.disconnect();
+  }
   return false;
 }
 
@@ -451,7 +514,6 @@ bool LineView::on_focus_in_event(GdkEventFocus* event) {
 
 bool LineView::on_focus_out_event(GdkEventFocus* event) {
   gtk_im_context_focus_out(im_);
-  dragging_ = false;
   queue_draw();
   return Gtk::DrawingArea::on_focus_out_event(event);
 }

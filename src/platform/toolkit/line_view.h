@@ -2,6 +2,7 @@
 #include "platform/files/text_lines.h"
 
 #include <gtkmm/adjustment.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/drawingarea.h>
 #include <pangomm/layout.h>
 
@@ -89,6 +90,12 @@ class LineView : public Gtk::DrawingArea {
   std::size_t PositionInRow(std::size_t row, int x) const;
   void MoveTo(std::size_t at, bool extend, bool keep_goal = false);
   void Edited();
+  // The selection is the desktop's primary selection while it holds text
+  // (the text is handed over only when another program asks for it).
+  void OfferSelection();
+  // While the pointer is dragged above or below the view, the view scrolls
+  // and the selection follows.
+  bool DragScroll();
   bool Key(guint keyval, GdkModifierType mods);
 
   TextLines lines_;
@@ -98,6 +105,9 @@ class LineView : public Gtk::DrawingArea {
   mutable bool wrap_pending_ = false;
   int goal_x_ = -1;   // the x Up and Down keep to
   bool dragging_ = false;
+  double drag_x_ = 0, drag_y_ = 0;  // the pointer while dragging
+  sigc::connection drag_scroll_;
+  bool offering_ = false;  // the primary selection is ours
   Glib::RefPtr<Gtk::Adjustment> vadjustment_;
   GtkIMContext* im_;  // typing, through the desktop's input method
   Glib::RefPtr<Pango::Layout> measure_;
