@@ -546,6 +546,13 @@ TEST_F(SourceViewer, SelectsAndEditsFromTheMouseAndTheKeyboard) {
   EXPECT_EQ(box.Text(), "x\n");
   EXPECT_EQ(changes, 6);
   changed.disconnect();
+
+  // The menu key and Shift+F10 open the pop-up menu.
+  for (const auto& [k, state] : {std::pair{GDK_KEY_Menu, none}, std::pair{GDK_KEY_F10, shift}}) {
+    key(k, state);
+    EXPECT_TRUE(w->mnuFile.get_visible()) << gdk_keyval_name(k);
+    w->mnuFile.popdown();
+  }
 }
 
 // To assistive technologies the text area is an editable text named
