@@ -158,7 +158,8 @@ LineView::LineView()
 
 LineView::~LineView() {
   drag_scroll_.disconnect();
-  if (offering_) gtk_clipboard_clear(gtk_widget_get_clipboard(GTK_WIDGET(gobj()), GDK_SELECTION_PRIMARY));
+  GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+  if (offering_ && gtk_clipboard_get_owner(primary) == G_OBJECT(gobj())) gtk_clipboard_clear(primary);
   if (tabs_) pango_tab_array_free(tabs_);
   g_signal_handlers_disconnect_by_data(im_, this);
   g_object_unref(im_);
@@ -206,7 +207,8 @@ void LineView::Select(std::size_t anchor, std::size_t caret) {
 }
 
 void LineView::OfferSelection() {
-  GtkClipboard* primary = gtk_widget_get_clipboard(GTK_WIDGET(gobj()), GDK_SELECTION_PRIMARY);
+  // The display's primary selection (the view may not be in a window yet).
+  GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
   const bool selected = lines_.SelectionStart() != lines_.SelectionEnd();
   if (selected && !offering_) {
     static const GtkTargetEntry kText[] = {{const_cast<gchar*>("UTF8_STRING"), 0, 0},
