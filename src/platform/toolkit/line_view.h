@@ -2,7 +2,6 @@
 #include "platform/files/text_lines.h"
 
 #include <gtkmm/adjustment.h>
-#include <gtkmm/clipboard.h>
 #include <gtkmm/drawingarea.h>
 #include <pangomm/layout.h>
 
