@@ -17,10 +17,10 @@ std::vector<std::string> Lines(const TextLines& t) {
   return lines;
 }
 
-// Every character one unit wide, but "W" three and non-ASCII letters two;
-// tabs reach the next multiple of four.
+// Every character one unit wide, but "W" three, non-ASCII letters two and a
+// zero-width space none; tabs reach the next multiple of four.
 CharWidths TestWidths() {
-  return CharWidths([](char32_t c) { return c == 'W' ? 3 : c < 0x80 ? 1 : 2; }, 4);
+  return CharWidths([](char32_t c) { return c == 'W' ? 3 : c == 0x200B ? 0 : c < 0x80 ? 1 : 2; }, 4);
 }
 
 bool StartsCharacter(const std::string& s, std::size_t i) {
@@ -114,7 +114,10 @@ TEST(TextLines, RowsCoverTheLinesAndFitTheWidthWithoutSplittingACharacter) {
   CharWidths widths = TestWidths();
   std::string long_line;
   for (int i = 0; i < 300; ++i) long_line += i % 7 == 0 ? "W\xC3\xA9\xE2\x82\xAC\t" : "ab\xC3\xA9 ";
-  const std::string text = "short\n" + long_line + "\r\n\nWWWWWWWWWW\n" + std::string(50, 'x') + " y";
+  std::string no_room;
+  for (int i = 0; i < 3000; ++i) no_room += "\xE2\x80\x8B";
+  const std::string text =
+      "short\n" + long_line + "\r\n\nWWWWWWWWWW\n" + no_room + "\n" + std::string(50, 'x') + " y";
   TextLines t;
   t.Assign(text);
   for (int width : {2, 5, 7, 16, 1000}) {
@@ -139,6 +142,7 @@ TEST(TextLines, RowsCoverTheLinesAndFitTheWidthWithoutSplittingACharacter) {
           i = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - text.data());
         }
         EXPECT_TRUE(x <= width || r.to == t.NextChar(r.from)) << "row " << row << " is " << x << " wide";
+        EXPECT_LE(r.to - r.from, TextLines::kMaxRowBytes + 3) << "row " << row;
         at = r.to;
         ++row;
       } while (at < t.LineEnd(line));

@@ -241,7 +241,7 @@ void TextLines::Cuts(std::size_t from, std::size_t to, Cut cut) const {
       c = Decode(text_, i, to, length);
       w = advance(c, x);
     }
-    if (x + w > limit && i > row) {
+    if ((x + w > limit || i - row >= kMaxRowBytes) && i > row) {
       // Cut after the row's last space, or here when there is none.
       const std::size_t at = after_space != SIZE_MAX && after_space > row ? after_space : i;
       cut(at);

@@ -105,6 +105,9 @@ class TextLines {
   void SetWrap(CharWidths* widths, int width);
   int WrapWidth() const { return width_; }
   std::size_t RowCount() const { return row_before_.back(); }
+  // No row holds more bytes than this, whatever its characters' widths: a
+  // line of characters that take no room (joiners, marks) is cut too.
+  static constexpr std::size_t kMaxRowBytes = 2048;
   struct Row {
     std::size_t line, from, to;  // the line and its bytes [from, to) shown in the row
   };
