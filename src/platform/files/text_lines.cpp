@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <cstring>
+
 namespace tarnwick {
 namespace {
 
@@ -70,14 +72,22 @@ void TextLines::Append(std::string_view text) {
 }
 
 void TextLines::IndexInto(std::size_t from, std::size_t to, std::vector<std::size_t>& starts) const {
+  // The next LF and the next CR are each looked for with memchr, which
+  // passes over the rest of a line many bytes at a time.
   const char* p = text_.data();
-  for (std::size_t i = from; i < to; ++i) {
-    const char c = p[i];
-    if (c == '\r') {
-      starts.push_back(i + 1);
-    } else if (c == '\n') {
-      if (i > 0 && p[i - 1] == '\r' && !starts.empty() && starts.back() == i) starts.back() = i + 1;
-      else starts.push_back(i + 1);
+  const auto next = [&](char c, std::size_t at) {
+    const void* found = at < to ? std::memchr(p + at, c, to - at) : nullptr;
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - p) : to;
+  };
+  std::size_t lf = next('\n', from), cr = next('\r', from);
+  while (lf < to || cr < to) {
+    if (cr < lf) {
+      starts.push_back(cr + 1);
+      cr = next('\r', cr + 1);
+    } else {
+      if (lf > 0 && p[lf - 1] == '\r' && !starts.empty() && starts.back() == lf) starts.back() = lf + 1;
+      else starts.push_back(lf + 1);
+      lf = next('\n', lf + 1);
     }
   }
 }
