@@ -587,8 +587,15 @@ TEST_F(SourceViewer, ReadsAsATextOfTheRowsInView) {
   EXPECT_EQ(atk_text_get_character_count(text), g_utf8_strlen(whole().c_str(), -1));
   EXPECT_EQ(atk_text_get_character_at_offset(text, 9), 0xE9u);
 
-  // "caf\u00e9" of row 1 selected: offsets in characters.
+  // "caf\u00e9" of row 1 selected: offsets in characters; the caret's
+  // moves are told.
+  std::vector<gint> caret_moves;
+  const gulong moved = g_signal_connect(accessible, "text-caret-moved", G_CALLBACK(+[](AtkText*, gint at, gpointer moves) {
+    static_cast<std::vector<gint>*>(moves)->push_back(at);
+  }), &caret_moves);
   w->RichTextBox1.Select(17, 21);
+  g_signal_handler_disconnect(accessible, moved);
+  EXPECT_EQ(caret_moves, std::vector<gint>{21});
   gint start = 0, end = 0;
   gchar* selected = atk_text_get_selection(text, 0, &start, &end);
   EXPECT_STREQ(selected, "caf\u00e9");

@@ -142,7 +142,11 @@ LineView::LineView()
              Gdk::SMOOTH_SCROLL_MASK | Gdk::KEY_PRESS_MASK | Gdk::KEY_RELEASE_MASK | Gdk::FOCUS_CHANGE_MASK);
   get_style_context()->add_class("view");
   gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), line_view_accessible_get_type());
-  vadjustment_->signal_value_changed().connect([this] { queue_draw(); });
+  scrolled_ = vadjustment_->signal_value_changed().connect([this] {
+    queue_draw();
+    // Other rows in view: the accessible text is another.
+    g_signal_emit_by_name(gtk_widget_get_accessible(GTK_WIDGET(gobj())), "visible-data-changed");
+  });
   // A drag ends with its button's release, or when another program takes
   // the pointer.
   signal_grab_broken_event().connect([this](GdkEventGrabBroken*) {
@@ -157,6 +161,7 @@ LineView::LineView()
 }
 
 LineView::~LineView() {
+  scrolled_.disconnect();
   drag_scroll_.disconnect();
   GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
   if (offering_ && gtk_clipboard_get_owner(primary) == G_OBJECT(gobj())) gtk_clipboard_clear(primary);
@@ -190,11 +195,18 @@ void LineView::ReplaceSelection(std::string_view text) {
   Edited();
 }
 
+void LineView::CaretMoved() {
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()));
+  const gint offset = OffsetInView(TextInViewOf(accessible), lines_.Caret());
+  if (offset >= 0) g_signal_emit_by_name(accessible, "text-caret-moved", offset);
+}
+
 void LineView::Edited() {
   goal_x_ = -1;
   OfferSelection();
   UpdateAdjustment();
   ScrollToCaret();
+  CaretMoved();
   queue_draw();
   Changed.emit();
 }
@@ -203,6 +215,7 @@ void LineView::Select(std::size_t anchor, std::size_t caret) {
   lines_.Select(anchor, caret);
   goal_x_ = -1;
   OfferSelection();
+  CaretMoved();
   queue_draw();
 }
 
@@ -438,6 +451,7 @@ void LineView::MoveTo(std::size_t at, bool extend, bool keep_goal) {
   lines_.MoveCaret(at, extend);
   OfferSelection();
   ScrollToCaret();
+  CaretMoved();
   queue_draw();
 }
 

@@ -89,6 +89,8 @@ class LineView : public Gtk::DrawingArea {
   std::size_t PositionInRow(std::size_t row, int x) const;
   void MoveTo(std::size_t at, bool extend, bool keep_goal = false);
   void Edited();
+  // Tells assistive technologies where the caret is now.
+  void CaretMoved();
   // The selection is the desktop's primary selection while it holds text
   // (the text is handed over only when another program asks for it).
   void OfferSelection();
@@ -106,6 +108,7 @@ class LineView : public Gtk::DrawingArea {
   bool dragging_ = false;
   double drag_x_ = 0, drag_y_ = 0;  // the pointer while dragging
   sigc::connection drag_scroll_;
+  sigc::connection scrolled_;  // to the vertical adjustment
   bool offering_ = false;  // the primary selection is ours
   Glib::RefPtr<Gtk::Adjustment> vadjustment_;
   GtkIMContext* im_;  // typing, through the desktop's input method
