@@ -103,7 +103,6 @@ class TextLines {
   // shows each line as one row. Counted again when the widths or the width
   // change, and for the lines an edit touched.
   void SetWrap(CharWidths* widths, int width);
-  int WrapWidth() const { return width_; }
   std::size_t RowCount() const { return row_before_.back(); }
   // No row holds more bytes than this, whatever its characters' widths: a
   // line of characters that take no room (joiners, marks) is cut too.
