@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool openssl openbox
   fp-utils xchm
-  bubblewrap xdg-dbus-proxy adwaita-icon-theme
+  bubblewrap xdg-dbus-proxy adwaita-icon-theme dbus-daemon
   dpkg-dev desktop-file-utils appstream python3
 )
 

@@ -27,12 +27,12 @@ std::vector<std::string> Tree(const fs::path& root) {
   return out;
 }
 
-// Runs the real program with `home` as its home folder until `done` holds,
-// then ends it.
+// Runs the real program with `home` as its home folder and no desktop
+// folders, as from a plain shell, until `done` holds, then ends it.
 void RunProgram(const std::string& home, const std::function<bool()>& done) {
   char** env = g_get_environ();
   env = g_environ_setenv(env, "HOME", home.c_str(), TRUE);
-  for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+  for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
     env = g_environ_unsetenv(env, name);
   const char* argv[] = {TARNWICK_EXE, nullptr};
   GPid pid = 0;
@@ -75,11 +75,16 @@ TEST(EngineDataE2E, ACookieSetInOneRunIsSentInTheNextAndTheHomeFolderGetsNothing
   const size_t first_run = server.requests.size();
   RunProgram(home_folder.path(), sent("GET " + server.url("/"), "session=k3y", first_run));
 
-  // The engine's sandbox notes its set-up under .cache/.flatpak; the
-  // desktop's settings library keeps its cache under .cache/dconf.
+  // What others make there is not ours: the engine's sandbox notes its
+  // set-up under .cache/.flatpak and, when an accessibility bus runs, puts
+  // its proxy's socket under .cache/webkitgtk; the desktop's settings library
+  // keeps its cache under .cache/dconf.
+  const std::vector<std::string> not_ours = {".cache/.flatpak", ".cache/webkitgtk", ".cache/dconf"};
   for (const std::string& path : Tree(home_folder.path())) {
-    const bool allowed = path == ".cache" || path.rfind(".cache/.flatpak", 0) == 0 || path.rfind(".cache/dconf", 0) == 0;
-    EXPECT_TRUE(allowed) << "written under the home folder: " << path;
+    const bool theirs = path == ".cache" || std::any_of(not_ours.begin(), not_ours.end(), [&](const std::string& p) {
+                          return path == p || path.rfind(p + "/", 0) == 0;
+                        });
+    EXPECT_TRUE(theirs) << "written under the home folder: " << path;
   }
   const std::vector<std::string> engine = Tree(dir.file("Engine"));
   EXPECT_NE(std::find(engine.begin(), engine.end(), "Cache"), engine.end());
