@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tarnwick {
@@ -60,29 +61,57 @@ bool FitsIn(const std::string& text, int available, const TextWidth& width) {
 
 std::string ShortenAddress(const std::string& address, int available, const TextWidth& width) {
   if (FitsIn(address, available, width)) return address;
-  const std::vector<std::size_t> at = CharacterStarts(address);
-  const std::size_t chars = at.size() - 1;
-  const auto head = [&](std::size_t n) { return address.substr(0, at[n]); };
-  const auto tail = [&](std::size_t n) { return address.substr(at[chars - n]); };
 
-  // The characters before the host, and up to and with the slash after it.
-  std::size_t host_start = 0, host_end = 0;
-  if (const std::size_t scheme = address.find("://"); scheme != std::string::npos) {
-    const std::size_t slash = address.find('/', scheme + 3);
-    const std::size_t bytes = slash == std::string::npos ? address.size() : slash + 1;
-    while (host_start < chars && at[host_start] < scheme + 3) ++host_start;
-    host_end = host_start;
-    while (host_end < chars && at[host_end] < bytes) ++host_end;
+  // The scheme and a leading "www." say nothing about which page it is, so
+  // they go first; the host runs up to and with the slash after it.
+  std::string text = address;
+  bool has_host = false;
+  if (const std::size_t scheme = address.find("://");
+      scheme != std::string::npos && address.find('/') == scheme + 1) {
+    std::size_t from = scheme + 3;
+    if (address.compare(from, 4, "www.") == 0 && address.size() > from + 4) from += 4;
+    text = address.substr(from);
+    has_host = true;
   }
-  // The host with its scheme, else the host alone, then as much of the end
-  // as the room left takes.
-  for (const std::size_t from : {std::size_t{0}, host_start}) {
-    if (host_end == 0 || host_end >= chars) break;
-    const std::string start = address.substr(at[from], at[host_end] - at[from]) + kEllipsis;
-    if (!FitsIn(start, available, width)) continue;
-    const std::size_t n = LargestFitting(chars - host_end - 1,
-                                         [&](std::size_t k) { return width(start + tail(k)) <= available; });
-    return start + tail(n);
+  if (FitsIn(text, available, width)) return text;
+
+  const std::vector<std::size_t> at = CharacterStarts(text);
+  const std::size_t chars = at.size() - 1;
+  const auto head = [&](std::size_t n) { return text.substr(0, at[n]); };
+  const auto tail = [&](std::size_t n) { return text.substr(at[chars - n]); };
+  // Characters in the host with its slash, and in the last part of the path
+  // (after its last slash), which is most often where addresses differ.
+  std::size_t host = 0, last = 0;
+  if (has_host) {
+    if (const std::size_t slash = text.find('/'); slash != std::string::npos) {
+      while (host < chars && at[host] <= slash) ++host;
+      last = chars;
+      while (last > host && text[at[last - 1]] != '/') --last;
+      last = chars - last;
+    }
+  }
+  if (host > 0 && host < chars) {
+    // The whole host while the last part of the path still fits beside it;
+    // the rest of the room goes to the end of the path.
+    constexpr std::size_t kFewest = 4;
+    const std::string start = head(host) + kEllipsis;
+    const auto host_and_end = [&](std::size_t fewest) -> std::optional<std::string> {
+      if (!FitsIn(start + tail(fewest), available, width)) return std::nullopt;
+      const std::size_t n = LargestFitting(chars - host - 1,
+                                           [&](std::size_t k) { return width(start + tail(k)) <= available; });
+      return start + tail(std::max(n, fewest));
+    };
+    if (auto shown = host_and_end(last)) return *shown;
+    // Else the start of the host and the last part of the path with its
+    // slash, while the host keeps a few characters.
+    const std::string end = kEllipsis + tail(std::min(last + 1, chars - host));
+    if (FitsIn(head(kFewest) + end, available, width)) {
+      const std::size_t n = LargestFitting(host - 1, [&](std::size_t k) { return width(head(k) + end) <= available; });
+      return head(std::max(n, kFewest)) + end;
+    }
+    // A last part too long to show whole anyway: the host and what of the end
+    // fits beside it.
+    if (auto shown = host_and_end(std::min(kFewest, chars - host - 1))) return *shown;
   }
   // Half the characters from each end.
   const std::size_t n = LargestFitting(chars - 1, [&](std::size_t k) {
