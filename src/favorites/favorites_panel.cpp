@@ -7,6 +7,8 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <utility>
+
 #include <vector>
 
 namespace tarnwick {
@@ -41,17 +43,25 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   set_label_widget(caption_);
   caption_.show_all();
 
-  // Both lists fill the same place below the caption; List1 is designed
-  // 195 twips shorter than List2.
+  // Both lists fill the same place below the caption, with the same top and
+  // height whichever shows: the line above them is as tall as the taller of
+  // its two texts, so a text that wraps to more lines does not move the list.
   content_.set_border_width(TwipsToPixels(120) / 2);
   content_.set_spacing(TwipsToPixels(60));
-  lblListUse.set_line_wrap(true);
-  lblListUse.set_xalign(0.0f);
-  lblListUse.set_max_width_chars(1);  // wraps at the panel's width instead of widening it
-  content_.pack_start(lblListUse, Gtk::PACK_SHRINK);
+  use_lines_.set_homogeneous(true);
+  const std::pair<Gtk::Label*, const char*> lines[] = {
+      {&lblListUse, ""}, {&open_use_, kOpenUse}, {&delete_use_, kDeleteUse}};
+  for (const auto& [label, text] : lines) {
+    label->set_text(text);
+    label->set_line_wrap(true);
+    label->set_xalign(0.0f);
+    label->set_yalign(0.0f);
+    label->set_max_width_chars(1);  // wraps at the panel's width instead of widening it
+    use_lines_.add(*label);
+  }
+  content_.pack_start(use_lines_, Gtk::PACK_SHRINK);
   content_.pack_start(List1, Gtk::PACK_EXPAND_WIDGET);
   content_.pack_start(List2, Gtk::PACK_EXPAND_WIDGET);
-  List1.set_margin_bottom(TwipsToPixels(5715 - 5520));
   // Addresses are told apart by their host and the end of their path.
   List1.ShortenWideEntries(ShortenAddress);
   List2.ShortenWideEntries(ShortenAddress);
@@ -61,6 +71,7 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   List2.get_accessible()->set_name("Delete a favorite");
   add(content_);
   content_.show_all();
+  use_lines_.set_visible_child(lblListUse);
 }
 
 void FavoritesPanel::WarnListFull() {

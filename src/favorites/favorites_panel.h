@@ -8,6 +8,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stack.h>
 
 #include <optional>
 #include <string>
@@ -60,6 +61,10 @@ class FavoritesPanel : public Gtk::Frame {
   Gtk::Box caption_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Label caption_text_{"Favorites"};
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
+  // Holds lblListUse in front of a copy of each of its texts that never
+  // shows, and is as tall as the tallest of them.
+  Gtk::Stack use_lines_;
+  Gtk::Label open_use_, delete_use_;
 };
 
 }  // namespace tarnwick
