@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace tarnwick {
 namespace {
@@ -58,6 +60,31 @@ TEST(PrepareUserFolder, LaysOutTheFoldersAndTheDefaultHomePageOnlyWhenAbsent) {
   PrepareUserFolder(folders);
   EXPECT_EQ(root.read("user/tarnwick/HomePage/HomePage.ini"), "[DefaultPage]\r\nHomePage=mine\r\n");
   EXPECT_EQ(root.read("user/tarnwick/Favorites/Favorites.ini"), "\"kept\"\r\n");
+}
+
+// Only an absolute XDG_DATA_HOME names the data folder; a relative one would
+// put the user's files under whatever folder the program was started from.
+TEST(UserDataFolder, IsAnAbsoluteXdgDataHomeElseTheDefaultUnderHome) {
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  const std::string fallback = std::string(home) + "/.local/share";
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> kept = old ? std::optional<std::string>(old) : std::nullopt;
+  struct Case { std::optional<std::string> value; std::string folder; };
+  const Case cases[] = {
+      {"/srv/data", "/srv/data"},
+      {"rel/data", fallback},
+      {"./data", fallback},
+      {"", fallback},
+      {std::nullopt, fallback},
+  };
+  for (const Case& c : cases) {
+    if (c.value) setenv("XDG_DATA_HOME", c.value->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(UserDataFolder(), c.folder) << (c.value ? *c.value : "unset");
+  }
+  if (kept) setenv("XDG_DATA_HOME", kept->c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

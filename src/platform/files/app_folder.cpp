@@ -33,7 +33,7 @@ const std::string& ProgramDir() {
 
 AppFolders Current() {
   const char* env = std::getenv("TARNWICK_APP_DIR");
-  AppFolders folders = LocateAppFolders(ProgramDir(), g_get_user_data_dir(), env ? env : "");
+  AppFolders folders = LocateAppFolders(ProgramDir(), UserDataFolder(), env ? env : "");
   if (folders.installed) {
     static std::once_flag prepared;
     std::call_once(prepared, [&folders] { PrepareUserFolder(folders); });
@@ -68,6 +68,15 @@ void PrepareUserFolder(const AppFolders& folders) {
   const std::string favorites = Join(folders.user, "Favorites/Favorites.ini");
   if (!g_file_test(favorites.c_str(), G_FILE_TEST_EXISTS)) g_file_set_contents(favorites.c_str(), "", 0, nullptr);
   CopyIfAbsent(Join(folders.program, "HomePage/HomePage.ini"), Join(folders.user, "HomePage/HomePage.ini"));
+}
+
+std::string UserDataFolder() {
+  // Read afresh each time, as TARNWICK_APP_DIR is, rather than through
+  // GLib's copy, which takes a relative value as it is.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && g_path_is_absolute(data)) return data;
+  const char* home = std::getenv("HOME");
+  return Join(home && g_path_is_absolute(home) ? home : g_get_home_dir(), ".local/share");
 }
 
 std::string AppFolder() { return Current().user; }

@@ -22,6 +22,11 @@ std::string AppPath(std::string_view relative);
 std::string ProgramFilesFolder();
 std::string ProgramFilePath(std::string_view relative);
 
+// The user's data folder by the XDG rules: $XDG_DATA_HOME when it is an
+// absolute path, else ~/.local/share; a relative value, which would name a
+// different folder from each working folder, is ignored as the rules say.
+std::string UserDataFolder();
+
 // Where the two folders lie for a program in `program_dir`, given the user's
 // data folder (XDG_DATA_HOME) and TARNWICK_APP_DIR (empty when unset).
 struct AppFolders {
