@@ -83,7 +83,12 @@ FavoritesRead ParseFavorites(std::string_view bytes, std::size_t capacity) {
 AppendResult AppendFavorite(std::string_view entry) {
   const std::string path = FavoritesPath();
   const FileLock lock(path);  // from the read to the write
-  if (lock.timed_out()) return AppendResult::NotWritten;
+  switch (lock.state()) {
+    case LockState::Held: break;
+    case LockState::InUse: return AppendResult::InUse;
+    case LockState::CannotLock: return AppendResult::CannotLock;
+    case LockState::NoFolder: return AppendResult::NotWritten;
+  }
   bool missing = false;
   std::string bytes;
   if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);
@@ -121,11 +126,12 @@ FavoritesRead ReadFavorites() {
   return ParseFavorites(*bytes);
 }
 
-bool DeleteFavorite(const std::vector<std::string>& shown, std::size_t index) {
+bool DeleteFavorite(const std::vector<std::string>& shown, std::size_t index, LockState* lock_state) {
   if (index >= shown.size()) return false;
   const std::string path = FavoritesPath();
   const FileLock lock(path);
-  if (lock.timed_out()) return false;
+  if (lock_state) *lock_state = lock.state();
+  if (!lock.held()) return false;
   FavoritesRead now = ReadFavorites();
   if (!now.ok) return false;
   std::vector<std::string> kept;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/files/safe_file.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,6 +25,8 @@ enum class AppendResult {
   Appended,
   ListFull,    // the file already holds kFavoritesCapacity entries (or more)
   NotWritten,  // the folder is missing or the file could not be read or written
+  InUse,       // another program held the file's lock for the whole time out
+  CannotLock,  // no lock can be taken on the file, so it is not written
 };
 
 // Adds one entry at the end of the file, creating the file (never its folder)
@@ -43,8 +47,9 @@ FavoritesRead ReadFavorites();
 // it: the file then holds the other entries of `shown` that are not empty.
 // When another program has changed the file since, only the chosen entry is
 // taken out of what the file holds now (nothing when it is gone). False when
-// the file could not be read or written; it is then as it was.
-bool DeleteFavorite(const std::vector<std::string>& shown, std::size_t index);
+// the file could not be locked, read or written; it is then as it was.
+// `lock`, when given, tells how the file's lock went.
+bool DeleteFavorite(const std::vector<std::string>& shown, std::size_t index, LockState* lock = nullptr);
 
 // Replaces the file with the entries, in order. Any failure, part way
 // included, leaves the old file whole and returns false.

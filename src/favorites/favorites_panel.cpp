@@ -2,6 +2,7 @@
 
 #include "favorites/address_shortening.h"
 #include "favorites/favorites_file.h"
+#include "platform/toolkit/off_ui_thread.h"
 #include "platform/toolkit/twips.h"
 
 #include <gtkmm/cssprovider.h>
@@ -90,8 +91,12 @@ void FavoritesPanel::AddToFavorites(const Gtk::Entry& address) {
   if (boxes_.Show(*this, "Do You Wish To Add " + address.get_text() + " To Your Favorites List ", MsgIcon::Information,
                   MsgButtons::YesNo, " Information. ") != MsgAnswer::Yes)
     return;
-  // The address as it is now, after the question.
-  switch (AppendFavorite(std::string(address.get_text()))) {
+  // The address as it is now, after the question. Another Tarnwick may hold
+  // the file's lock for a while: the window is not frozen meanwhile.
+  const std::string entry = address.get_text();
+  AppendResult result = AppendResult::NotWritten;
+  RunOffUiThread([&] { result = AppendFavorite(entry); });
+  switch (result) {
     case AppendResult::Appended:
       break;
     case AppendResult::ListFull:
@@ -99,6 +104,13 @@ void FavoritesPanel::AddToFavorites(const Gtk::Entry& address) {
       break;
     case AppendResult::NotWritten:
       boxes_.Show(*this, "The favorite was not saved: the favorites file " + FavoritesPath() + " could not be written.",
+                  MsgIcon::Warning, MsgButtons::OK);
+      break;
+    case AppendResult::InUse:
+    case AppendResult::CannotLock:
+      boxes_.Show(*this, "The favorite was not saved: " +
+                      LockProblemText(result == AppendResult::InUse ? LockState::InUse : LockState::CannotLock,
+                                      FavoritesPath()),
                   MsgIcon::Warning, MsgButtons::OK);
       break;
   }
@@ -148,8 +160,17 @@ void FavoritesPanel::List2_DblClick() {
   shown.reserve(static_cast<std::size_t>(List2.ListCount()));
   for (int i = 0; i < List2.ListCount(); ++i) shown.push_back(List2.List(i));
   List2.SetList(index, "");
-  // On failure the file is as it was and the panel stays open.
-  if (!tarnwick::DeleteFavorite(shown, static_cast<std::size_t>(index))) return;
+  // On failure the file is as it was and the panel stays open; a lock that
+  // was not taken is told, as nothing was deleted.
+  bool deleted = false;
+  LockState lock = LockState::Held;
+  RunOffUiThread([&] { deleted = tarnwick::DeleteFavorite(shown, static_cast<std::size_t>(index), &lock); });
+  if (!deleted) {
+    if (lock == LockState::InUse || lock == LockState::CannotLock)
+      boxes_.Show(*this, "The favorite was not deleted: " + LockProblemText(lock, FavoritesPath()),
+                  MsgIcon::Warning, MsgButtons::OK);
+    return;
+  }
   Close();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/files/ansi.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/profile.h"
+#include "platform/toolkit/off_ui_thread.h"
 #include "platform/toolkit/twips.h"
 
 namespace tarnwick {
@@ -54,9 +55,19 @@ void frmHomePageAddy::ReadIniValue() {
 void frmHomePageAddy::WriteIniValue() {
   const std::string path = AppPath(shareini::kHomePageFile);
   // The file is 8-bit: a character it cannot hold goes in percent-encoded,
-  // so the stored address still opens the same page.
-  if (!WritePrivateProfileString(shareini::IniSection, shareini::IniKey, PercentEncodeNonAnsi(shareini::IniValue),
-                                 path))
+  // so the stored address still opens the same page. Another Tarnwick may
+  // hold the file's lock for a while: the window is not frozen meanwhile, and
+  // a lock not taken is told as what it is.
+  const std::string section = shareini::IniSection, key = shareini::IniKey;
+  const std::string value = PercentEncodeNonAnsi(shareini::IniValue);
+  bool written = false;
+  LockState lock = LockState::Held;
+  RunOffUiThread([&] { written = WritePrivateProfileString(section, key, value, path, &lock); });
+  if (written) return;
+  if (lock == LockState::InUse || lock == LockState::CannotLock)
+    app.boxes.Show(*this, "The home page was not saved: " + LockProblemText(lock, path), MsgIcon::Warning,
+                   MsgButtons::OK);
+  else
     app.boxes.Show(*this, shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
 }
 

@@ -3,14 +3,18 @@
 #include "browser/frm_browser.h"
 #include "homepage/frm_home_page_addy.h"
 #include "info/frm_about.h"
+#include "platform/files/safe_file.h"
 #include "platform/toolkit/twips.h"
 #include "search/frm_search.h"
 #include "support/files.h"
 #include "support/gui.h"
 
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -194,6 +198,91 @@ TEST(HomePageDialog, FailedSaveWarnsAndStillCloses) {
   EXPECT_EQ(t.boxes.asked[1].text, kApiError);
   EXPECT_EQ(t.app.windows.existing<frmHomePageAddy>(), nullptr);
   EXPECT_FALSE(t.dir.exists("HomePage"));
+}
+
+// Adding a favorite and saving the home page while another Tarnwick holds
+// the file's lock: the window goes on (a timer runs while the command waits,
+// and here lets go of the lock, after which the write is done), and a lock
+// held for the whole wait is told as a file in use, nothing written; a lock
+// that cannot be made is told too.
+TEST(LockedFiles, WritesWaitWithoutFreezingTheWindowAndSayTheFileIsInUse) {
+  struct Case {
+    const char* command;
+    const char* file;
+    std::function<void(TestApp&, frmBrowser&)> run;  // answers Yes to its question
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"Add to Favorites", "Favorites/Favorites.ini",
+       [](TestApp& t, frmBrowser& b) {
+         b.cboAddress.get_entry()->set_text("http://new.test/");
+         t.boxes.Answer(MsgAnswer::Yes);
+         b.mnuAddToFavorites_Click();
+       },
+       "\"http://new.test/\"\r\n"},
+      {"Set Home Page", kIni,
+       [](TestApp& t, frmBrowser& b) {
+         b.mnuSetHomePage_Click();
+         t.app.windows.existing<frmHomePageAddy>()->txtHomePageAddy.set_text("http://new.test/");
+         t.boxes.Answer(MsgAnswer::Yes);
+         t.app.windows.existing<frmHomePageAddy>()->cmd_Save_Click();
+       },
+       HomeIni("http://new.test/")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    {
+      TestApp t;
+      t.dir.write(kIni, HomeIni("http://old.test/"));
+      t.dir.write("Favorites/Favorites.ini", "");
+      frmBrowser& b = t.app.windows.get<frmBrowser>();
+      auto other = std::make_unique<FileLock>(t.dir.file(c.file));
+      ASSERT_TRUE(other->held());
+      bool ran_while_waiting = false;
+      bool command_done = false;
+      sigc::connection timer = Glib::signal_timeout().connect(
+          [&] {
+            ran_while_waiting = !command_done;
+            other.reset();
+            return false;
+          },
+          300);
+      c.run(t, b);
+      command_done = true;
+      timer.disconnect();
+      EXPECT_TRUE(ran_while_waiting) << "the window froze while the command waited";
+      EXPECT_EQ(t.dir.read(c.file), c.stored);
+      EXPECT_EQ(t.boxes.asked.size(), 1u) << "only the question";
+    }
+    {
+      TestApp t;
+      t.dir.write(kIni, HomeIni("http://old.test/"));
+      t.dir.write("Favorites/Favorites.ini", "");
+      const std::string before = t.dir.read(c.file);
+      frmBrowser& b = t.app.windows.get<frmBrowser>();
+      const FileLock other(t.dir.file(c.file));
+      c.run(t, b);
+      ASSERT_EQ(t.boxes.asked.size(), 2u);
+      EXPECT_NE(t.boxes.asked[1].text.find("is in use by another Tarnwick"), std::string::npos)
+          << t.boxes.asked[1].text;
+      EXPECT_NE(t.boxes.asked[1].text.find(t.dir.file(c.file)), std::string::npos) << t.boxes.asked[1].text;
+      EXPECT_EQ(t.dir.read(c.file), before);
+    }
+    {
+      // No lock can be made at all: a folder stands where the lock file goes.
+      TestApp t;
+      t.dir.write(kIni, HomeIni("http://old.test/"));
+      t.dir.write("Favorites/Favorites.ini", "");
+      const std::string before = t.dir.read(c.file);
+      const std::filesystem::path file = t.dir.file(c.file);
+      std::filesystem::create_directory(file.parent_path() / ("." + file.filename().string() + ".lock"));
+      frmBrowser& b = t.app.windows.get<frmBrowser>();
+      c.run(t, b);
+      ASSERT_EQ(t.boxes.asked.size(), 2u);
+      EXPECT_NE(t.boxes.asked[1].text.find("cannot be locked"), std::string::npos) << t.boxes.asked[1].text;
+      EXPECT_EQ(t.dir.read(c.file), before);
+    }
+  }
 }
 
 TEST(HomePageDialog, CloseBoxDiscardsTypedText) {

@@ -6,18 +6,59 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
+
+namespace {
+// While set, flock fails as on a file system without it (NFS without its
+// lock manager), in this process and in those it forks.
+std::atomic<bool> flock_unsupported{false};
+}  // namespace
+
+// Takes the place of the C library's flock for this test program.
+extern "C" int flock(int fd, int operation) {
+  if (flock_unsupported) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_flock, fd, operation));
+}
 
 namespace tarnwick {
 namespace {
+
+// Whether `done` holds within `timeout_ms`, looking every millisecond.
+bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Sets flock_unsupported for one scope.
+class NoFlock {
+ public:
+  explicit NoFlock(bool on = true) { flock_unsupported = on; }
+  ~NoFlock() { flock_unsupported = false; }
+  NoFlock(const NoFlock&) = delete;
+  NoFlock& operator=(const NoFlock&) = delete;
+};
 
 namespace fs = std::filesystem;
 using test::FifoWithoutWriter;
@@ -141,65 +182,137 @@ TEST(ReplaceFileContents, RemovesWhatKilledWritesLeftOnceItIsAMinuteOld) {
 }
 
 TEST(FileLock, AnotherHolderIsWaitedForAtMostTheTimeOutAndTheLockFileGoesWithTheLock) {
+  for (const bool without_flock : {false, true}) {
+    SCOPED_TRACE(without_flock ? "without flock" : "with flock");
+    const NoFlock no_flock(without_flock);
+    TempAppDir dir;
+    const std::string file = dir.file("Favorites/Favorites.ini");
+    {
+      const FileLock first(file);
+      ASSERT_TRUE(first.held());
+      EXPECT_TRUE(fs::exists(dir.file("Favorites/.Favorites.ini.lock")));
+      const FileLock second(file, 50);  // a second open is a second holder, as in another program
+      EXPECT_EQ(second.state(), LockState::InUse);
+    }
+    EXPECT_FALSE(fs::exists(dir.file("Favorites/.Favorites.ini.lock")));
+    EXPECT_TRUE(FileLock(file, 50).held());
+    EXPECT_EQ(FileLock(dir.file("Missing/Favorites.ini"), 50).state(), LockState::NoFolder);
+  }
+}
+
+// Where there is no flock, a lock file left by a program that ended while
+// holding it is taken over at once; one whose holder still runs is not.
+TEST(FileLock, WithoutFlockALockLeftByAnEndedProgramIsTakenOver) {
+  const NoFlock no_flock;
   TempAppDir dir;
   const std::string file = dir.file("Favorites/Favorites.ini");
-  {
-    const FileLock first(file);
-    ASSERT_TRUE(first.held());
-    EXPECT_TRUE(fs::exists(dir.file("Favorites/.Favorites.ini.lock")));
-    const FileLock second(file, 50);  // a second open is a second holder, as in another program
-    EXPECT_FALSE(second.held());
-    EXPECT_TRUE(second.timed_out());
+  // The child holds the lock until the pipe closes, then ends without
+  // letting go.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t running = fork();
+  if (running == 0) {
+    close(pipe_fds[1]);
+    new FileLock(file);
+    char c;
+    while (read(pipe_fds[0], &c, 1) < 0 && errno == EINTR) {}
+    _exit(0);
   }
-  EXPECT_FALSE(fs::exists(dir.file("Favorites/.Favorites.ini.lock")));
-  EXPECT_TRUE(FileLock(file, 50).held());
-  const FileLock nowhere(dir.file("Missing/Favorites.ini"), 50);
-  EXPECT_FALSE(nowhere.held());
-  EXPECT_FALSE(nowhere.timed_out()) << "no lock file can be made: the write itself reports that";
+  ASSERT_GT(running, 0);
+  close(pipe_fds[0]);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir.file("Favorites/.Favorites.ini.lock")); }, 10000));
+  EXPECT_EQ(FileLock(file, 50).state(), LockState::InUse) << "its holder still runs";
+  close(pipe_fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(running, &status, 0), running);
+  ASSERT_TRUE(fs::exists(dir.file("Favorites/.Favorites.ini.lock")));
+  EXPECT_TRUE(FileLock(file, 50).held()) << "its holder has ended";
+}
+
+// A lock that cannot be taken means no write: favorites and home page are
+// as they were, and the caller learns why.
+TEST(FileLock, AWriteThatCannotTakeItsLockDoesNotHappen) {
+  struct Case { const char* name; std::function<void(const std::string& lock, const std::string& elsewhere)> make; };
+  const Case cases[] = {
+      {"a folder in the lock file's place", [](const std::string& lock, const std::string&) { fs::create_directory(lock); }},
+      {"a link in the lock file's place",
+       [](const std::string& lock, const std::string& elsewhere) { fs::create_symlink(elsewhere, lock); }},
+      {"a lock file we may not open",
+       [](const std::string& lock, const std::string&) {
+         { std::ofstream(lock) << ""; }
+         fs::permissions(lock, fs::perms::none);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "a lock file we may not open" && geteuid() == 0) continue;  // root opens it anyway
+    TempAppDir dir;
+    const std::string favorites = "\"kept\"\r\n", home = "[DefaultPage]\r\nHomePage=kept\r\n";
+    dir.write("Favorites/Favorites.ini", favorites);
+    dir.write("HomePage/HomePage.ini", home);
+    dir.write("elsewhere", "");
+    c.make(dir.file("Favorites/.Favorites.ini.lock"), dir.file("elsewhere"));
+    c.make(dir.file("HomePage/.HomePage.ini.lock"), dir.file("elsewhere"));
+
+    EXPECT_EQ(AppendFavorite("new"), AppendResult::CannotLock);
+    LockState lock = LockState::Held;
+    EXPECT_FALSE(DeleteFavorite({"kept"}, 0, &lock));
+    EXPECT_EQ(lock, LockState::CannotLock);
+    lock = LockState::Held;
+    EXPECT_FALSE(WritePrivateProfileString("DefaultPage", "HomePage", "new", dir.file("HomePage/HomePage.ini"), &lock));
+    EXPECT_EQ(lock, LockState::CannotLock);
+    EXPECT_EQ(dir.read("Favorites/Favorites.ini"), favorites);
+    EXPECT_EQ(dir.read("HomePage/HomePage.ini"), home);
+    EXPECT_EQ(dir.read("elsewhere"), "");
+  }
 }
 
 // Two programs adding favorites and home page keys at the same moment: every
 // entry and every key of both is there afterwards, and no lock file is left.
 TEST(FileLock, TwoProgramsWritingAtOnceLoseNothing) {
-  TempAppDir dir;
-  const std::string ini = dir.file("HomePage/HomePage.ini");
-  constexpr int kFavorites = 300, kKeys = 100;
-  std::vector<pid_t> children;
-  for (int child = 0; child < 2; ++child) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int failures = 0;
-      for (int i = 0; i < kFavorites; ++i)
-        failures += AppendFavorite("http://127.0.0.1/" + std::to_string(child) + "/" + std::to_string(i)) !=
-                    AppendResult::Appended;
-      for (int i = 0; i < kKeys; ++i)
-        failures += !WritePrivateProfileString("DefaultPage", "k" + std::to_string(child) + "_" + std::to_string(i),
-                                               "v", ini);
-      _exit(failures ? 1 : 0);
+  for (const bool without_flock : {false, true}) {
+    SCOPED_TRACE(without_flock ? "without flock" : "with flock");
+    const NoFlock no_flock(without_flock);
+    TempAppDir dir;
+    const std::string ini = dir.file("HomePage/HomePage.ini");
+    constexpr int kFavorites = 300, kKeys = 100;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int failures = 0;
+        for (int i = 0; i < kFavorites; ++i)
+          failures += AppendFavorite("http://127.0.0.1/" + std::to_string(child) + "/" + std::to_string(i)) !=
+                      AppendResult::Appended;
+        for (int i = 0; i < kKeys; ++i)
+          failures += !WritePrivateProfileString("DefaultPage", "k" + std::to_string(child) + "_" + std::to_string(i),
+                                                 "v", ini);
+        _exit(failures ? 1 : 0);
+      }
+      children.push_back(pid);
     }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed in child " << pid;
-  }
-  const FavoritesRead read = ReadFavorites();
-  ASSERT_TRUE(read.ok);
-  EXPECT_EQ(read.entries.size(), 2u * kFavorites);
-  EXPECT_EQ(std::set<std::string>(read.entries.begin(), read.entries.end()).size(), 2u * kFavorites);
-  int keys = 0;
-  for (int child = 0; child < 2; ++child)
-    for (int i = 0; i < kKeys; ++i) {
-      std::string value;
-      keys += GetPrivateProfileString("DefaultPage", "k" + std::to_string(child) + "_" + std::to_string(i), "",
-                                      value, ini) == 1;
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed in child " << pid;
     }
-  EXPECT_EQ(keys, 2 * kKeys);
-  for (const char* folder : {"Favorites", "HomePage"})
-    for (const auto& e : fs::directory_iterator(dir.file(folder)))
-      EXPECT_EQ(e.path().extension(), ".ini") << e.path();
+    const FavoritesRead read = ReadFavorites();
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.entries.size(), 2u * kFavorites);
+    EXPECT_EQ(std::set<std::string>(read.entries.begin(), read.entries.end()).size(), 2u * kFavorites);
+    int keys = 0;
+    for (int child = 0; child < 2; ++child)
+      for (int i = 0; i < kKeys; ++i) {
+        std::string value;
+        keys += GetPrivateProfileString("DefaultPage", "k" + std::to_string(child) + "_" + std::to_string(i), "",
+                                        value, ini) == 1;
+      }
+    EXPECT_EQ(keys, 2 * kKeys);
+    for (const char* folder : {"Favorites", "HomePage"})
+      for (const auto& e : fs::directory_iterator(dir.file(folder)))
+        EXPECT_EQ(e.path().extension(), ".ini") << e.path();
+  }
 }
 
 }  // namespace

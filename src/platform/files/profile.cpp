@@ -89,7 +89,7 @@ std::size_t GetPrivateProfileString(const std::string& section, const std::strin
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& path) {
+                               const std::string& value, const std::string& path, LockState* lock_state) {
   const auto ansi_section = Utf8ToAnsi(section);
   const auto ansi_key = Utf8ToAnsi(key);
   const auto ansi_value = Utf8ToAnsi(value);
@@ -99,7 +99,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   const std::string entry = *ansi_key + "=" + *ansi_value;
 
   const FileLock lock(path);  // from the read to the write
-  if (lock.timed_out()) return false;
+  if (lock_state) *lock_state = lock.state();
+  if (!lock.held()) return false;
   std::string bytes;
   bool missing = false;
   if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);

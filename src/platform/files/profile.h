@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/files/safe_file.h"
+
 #include <cstddef>
 #include <string>
 
@@ -22,8 +24,10 @@ std::size_t GetPrivateProfileString(const std::string& section, const std::strin
 // Stores `value` under `key` in `section` of `path`. A missing file is
 // created; a missing folder is not. The file is replaced atomically, so a
 // failed write leaves it as it was. Returns false on failure, including a
-// value that Windows-1252 cannot hold or that holds a line break or a NUL.
+// value that Windows-1252 cannot hold or that holds a line break or a NUL,
+// and a lock on the file that could not be taken (nothing is written then);
+// `lock`, when given, tells how the lock went.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& path);
+                               const std::string& value, const std::string& path, LockState* lock = nullptr);
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -123,36 +124,147 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return false;
 }
 
+namespace {
+
+// flock's answers on a file system that does not do it.
+bool FlockUnsupported(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS;
+}
+
+// This boot of this machine, so that a holder's process number is only
+// compared with the processes it can belong to.
+std::string BootId() {
+  const auto bytes = ReadFileBytes("/proc/sys/kernel/random/boot_id");
+  std::string id = bytes.value_or("");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
+std::string Holder() {
+  return std::to_string(getpid()) + " " + g_get_host_name() + " " + BootId() + "\n";
+}
+
+// A lock file this old belongs to no write still going on: a holder keeps it
+// for the few milliseconds of one read-modify-write.
+constexpr time_t kStaleLockAge = 60;
+
+// Whether the exclusive lock file open as `fd` was left by a holder that has
+// ended: one of this machine's processes since this boot that is gone, or a
+// file older than any write takes (a holder elsewhere, or one that never
+// wrote its name).
+bool LeftByEndedHolder(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  const bool old = st.st_mtime + kStaleLockAge < time(nullptr);
+  char text[512] = {};
+  const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return old;
+  const std::string holder(text, static_cast<std::size_t>(n));
+  const std::size_t space = holder.find(' ');
+  const std::string expected_rest = std::string(g_get_host_name()) + " " + BootId() + "\n";
+  if (space == std::string::npos || holder.compare(space + 1, std::string::npos, expected_rest) != 0) return old;
+  const long pid = std::strtol(holder.c_str(), nullptr, 10);
+  if (pid <= 0) return old;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
 FileLock::FileLock(const std::string& path, unsigned timeout_ms) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   lock_path_ = folder + "/." + name + ".lock";
   const gint64 deadline = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  // Waits a moment for another holder; false once the time out has passed.
+  const auto wait_for_holder = [&] {
+    if (g_get_monotonic_time() > deadline) {
+      state_ = LockState::InUse;
+      return false;
+    }
+    g_usleep(2000);  // another program holds it for the few milliseconds of its write
+    return true;
+  };
   for (;;) {
-    const int fd = open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) return;
+    // The lock file is opened as it is, or made by us alone, so that where
+    // there is no flock the one who made it knows it holds the lock.
+    bool made = false;
+    int fd = open(lock_path_.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(lock_path_.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+      if (fd < 0 && errno == EEXIST) continue;  // another made it in between
+      made = fd >= 0;
+    }
+    if (fd < 0) {
+      state_ = errno == ENOENT ? LockState::NoFolder : LockState::CannotLock;
+      return;
+    }
+    struct stat held {};
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);
+      if (made) unlink(lock_path_.c_str());
+      state_ = LockState::CannotLock;
+      return;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The holder before us removes the lock file as it lets go; a lock on
       // a file no longer at the path locks nothing, so start again.
-      struct stat held {}, named {};
-      if (fstat(fd, &held) == 0 && stat(lock_path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-          held.st_ino == named.st_ino) {
+      struct stat named {};
+      if (stat(lock_path_.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
         fd_ = fd;
+        state_ = LockState::Held;
         return;
       }
       close(fd);
       continue;
     }
-    const bool busy = errno == EWOULDBLOCK;
-    close(fd);
-    if (!busy) return;
-    if (g_get_monotonic_time() > deadline) {
-      timed_out_ = true;
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+      close(fd);
+      if (!wait_for_holder()) return;
+      continue;
+    }
+    if (!FlockUnsupported(error)) {
+      close(fd);
+      if (made) unlink(lock_path_.c_str());
+      state_ = LockState::CannotLock;
       return;
     }
-    g_usleep(2000);  // another program holds it for the few milliseconds of its write
+    // No flock here: the lock file made with O_EXCL is the lock.
+    if (made) {
+      const std::string holder = Holder();
+      if (pwrite(fd, holder.data(), holder.size(), 0) == static_cast<ssize_t>(holder.size())) {
+        fd_ = fd;
+        state_ = LockState::Held;
+        return;
+      }
+      close(fd);
+      unlink(lock_path_.c_str());
+      state_ = LockState::CannotLock;
+      return;
+    }
+    // Another's: taken over when its holder has ended (the file still being
+    // the one judged), else waited for.
+    const bool ended = LeftByEndedHolder(fd);
+    close(fd);
+    if (ended) {
+      struct stat named {};
+      if (stat(lock_path_.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+          unlink(lock_path_.c_str()) != 0 && errno != ENOENT) {
+        state_ = LockState::CannotLock;
+        return;
+      }
+      continue;
+    }
+    if (!wait_for_holder()) return;
   }
+}
+
+std::string LockProblemText(LockState state, const std::string& path) {
+  if (state == LockState::InUse)
+    return "the file " + path + " is in use by another Tarnwick. Try again in a moment.";
+  return "the file " + path + " cannot be locked, so it was left as it was.";
 }
 
 FileLock::~FileLock() {

@@ -21,13 +21,24 @@ std::optional<std::string> ReadFileBytes(const std::string& path, bool* missing 
 // way left behind in the folder, over a minute old, are removed first.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// Whether a FileLock was taken, and why not.
+enum class LockState {
+  Held,
+  InUse,       // another program held it for the whole time out
+  CannotLock,  // no lock can be made or taken there: a folder or a link in the
+               // lock file's place, a lock file we may not open
+  NoFolder,    // the file's folder is missing, so nothing can be written there
+};
+
 // Holds a data file for one read-modify-write, so that two programs running
 // at once never interleave theirs and lose one's change: an advisory lock
 // (flock) on a hidden lock file beside it, ".<file name>.lock", taken when
-// made and given up (the lock file removed) when destroyed. Another holder
-// is waited for at most `timeout_ms`; held() then says whether the lock was
-// taken. A folder where no lock file can be made gives no lock either: the
-// file's own read or write there reports the failure.
+// made and given up (the lock file removed) when destroyed. Where the file
+// system has no flock (NFS without its lock manager), the lock is the lock
+// file itself, made with O_EXCL and naming its holder; one whose holder has
+// ended (or that is old enough to belong to no write still going on) is
+// taken over. Another holder is waited for at most `timeout_ms`. A write
+// must not happen unless held().
 class FileLock {
  public:
   explicit FileLock(const std::string& path, unsigned timeout_ms = 5000);
@@ -35,14 +46,17 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
-  // True when another program held the lock for the whole time out.
-  bool timed_out() const { return timed_out_; }
+  LockState state() const { return state_; }
+  bool held() const { return state_ == LockState::Held; }
 
  private:
   std::string lock_path_;
   int fd_ = -1;
-  bool timed_out_ = false;
+  LockState state_ = LockState::CannotLock;
 };
+
+// What the user is told of a lock that was not taken (InUse or CannotLock)
+// on the file at `path`, to follow "The favorite was not saved: ".
+std::string LockProblemText(LockState state, const std::string& path);
 
 }  // namespace tarnwick
