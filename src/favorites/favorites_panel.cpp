@@ -44,9 +44,10 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   set_label_widget(caption_);
   caption_.show_all();
 
-  // Both lists fill the same place below the caption, with the same top and
-  // height whichever shows: the line above them is as tall as the taller of
-  // its two texts, so a text that wraps to more lines does not move the list.
+  // Both lists fill the same place below the caption, with the same top
+  // whichever shows: the line above them is as tall as the taller of its two
+  // texts, so a text that wraps to more lines does not move the list. List1
+  // is designed 195 twips shorter than List2.
   content_.set_border_width(TwipsToPixels(120) / 2);
   content_.set_spacing(TwipsToPixels(60));
   use_lines_.set_homogeneous(true);
@@ -63,6 +64,7 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   content_.pack_start(use_lines_, Gtk::PACK_SHRINK);
   content_.pack_start(List1, Gtk::PACK_EXPAND_WIDGET);
   content_.pack_start(List2, Gtk::PACK_EXPAND_WIDGET);
+  List1.set_margin_bottom(TwipsToPixels(5715 - 5520));
   // Addresses are told apart by their host and the end of their path.
   List1.ShortenWideEntries(ShortenAddress);
   List2.ShortenWideEntries(ShortenAddress);

@@ -327,8 +327,8 @@ TEST_F(FavoritesPanel, WideAddressesKeyboardSelectionAndWhatADoubleClickDoesShow
 }
 
 // The two lists share one place: switching between View and Delete moves
-// neither the list's top nor its bottom, although the line above says more
-// in Delete.
+// neither list's top, although the line above says more in Delete, and each
+// keeps its designed height (the view list 195 twips the shorter).
 TEST_F(FavoritesPanel, ViewAndDeleteShowTheirListInTheSamePlace) {
   t.dir.write(kFile, FileOf({"http://a.test/", "http://b.test/"}));
   const auto place_of = [&](ListBox& list) {
@@ -345,7 +345,7 @@ TEST_F(FavoritesPanel, ViewAndDeleteShowTheirListInTheSamePlace) {
   w->mnuViewFavorites_Click();
   const auto view_again = place_of(List1());
   EXPECT_EQ(del.first, view.first) << "top";
-  EXPECT_EQ(del.second, view.second) << "height";
+  EXPECT_EQ(del.second - view.second, TwipsToPixels(5715 - 5520)) << "heights";
   EXPECT_EQ(view_again, view);
 }
 
