@@ -8,6 +8,9 @@
 
 namespace tarnwick {
 
+class HistoryStore;
+class CrashNote;
+
 // What every window reaches: the message boxes, the window registry, the way
 // the main window gets its web control, the page it shows, and the end of the
 // program.
@@ -20,6 +23,12 @@ struct App {
   std::function<std::unique_ptr<WebControl>()> make_web_control;
   // Ends the program at once (the main loop stops; no window handling runs).
   std::function<void()> end_program;
+  // The history and the note of the page shown; null where nothing is kept
+  // (a private run).
+  HistoryStore* history = nullptr;
+  CrashNote* crash_note = nullptr;
+  // A run with the engine's ephemeral session: the caption says so.
+  bool private_run = false;
   // How long the source viewer's download may wait for the server.
   unsigned transfer_timeout_seconds = 30;
   // How long it may take in all.

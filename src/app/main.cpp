@@ -1,25 +1,37 @@
 // Tarnwick: starts the main window and runs until the program ends itself.
 #include "app/app.h"
 #include "browser/frm_browser.h"
+#include "history/history_keeping.h"
 #include "platform/toolkit/gtk_message_boxes.h"
 #include "platform/files/startup_trace.h"
 #include "platform/toolkit/vanished_windows.h"
 #include "platform/engine/webkit_control.h"
 
+#include <glib-unix.h>
 #include <gtkmm/application.h>
 
+#include <csignal>
+
+#include <cstring>
 #include <optional>
 
-int main() {
+int main(int argc, char** argv) {
   tarnwick::StartupStage("main");
   // Every start is a program of its own, as it always was: no start hands
-  // its work to one already running. The program reads no command-line
-  // arguments.
+  // its work to one already running. The one argument read is --private:
+  // the engine's ephemeral session, no history and no crash note. The
+  // toolkit is given no arguments.
+  bool private_run = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--private") == 0) private_run = true;
+  tarnwick::WebKitControl::UsePrivateSession(private_run);
   tarnwick::WebKitControl::BeforeToolkitStarts();
   const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
   tarnwick::WebKitControl::ToolkitStarted();
   tarnwick::StartupStage("gtk-init");
   tarnwick::GtkMessageBoxes boxes;
+  tarnwick::HistoryKeeping history;
+  if (!private_run) history = tarnwick::StartHistory(boxes);
   // The engine starts its processes with the first web control. Made now,
   // before the application registers and the main window is built, they
   // start while all that runs; the main window takes this control.
@@ -37,9 +49,22 @@ int main() {
           return std::make_unique<tarnwick::WebKitControl>(&boxes);
         },
         [&application] { application->quit(); });
+    app->history = history.store.get();
+    app->crash_note = history.note.get();
+    app->private_run = private_run;
     app->windows.get<tarnwick::frmBrowser>().Show();
   });
+  // A request to end (the session ending, kill's default signal, Ctrl+C in
+  // a terminal) ends the program as closing it does: the next start asks
+  // nothing. Only a crash or a kill that cannot be caught leaves the note.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(signal, [](gpointer application) -> gboolean {
+      static_cast<Gtk::Application*>(application)->quit();
+      return G_SOURCE_CONTINUE;
+    }, application.get());
   const int status = application->run();
   if (app) app->windows.clear();
+  // A clean exit: the next start asks nothing.
+  tarnwick::EndHistory(history);
   return status;
 }

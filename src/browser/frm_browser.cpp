@@ -3,6 +3,10 @@
 #include "app/app.h"
 #include "browser/captions.h"
 #include "browser/progress.h"
+#include "history/crash_note.h"
+#include "history/frm_clear_private_data.h"
+#include "history/frm_history.h"
+#include "history/history_store.h"
 #include "homepage/frm_home_page_addy.h"
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
@@ -33,7 +37,7 @@ frmBrowser::frmBrowser(App& program)
   StartupStage("view");
   // An empty caption until the first page: without a title of its own the
   // toolkit would show the program's name.
-  set_title("");
+  set_title(app.private_run ? "(Private)" : "");
 
   BuildMenus();
   BuildCommands();
@@ -104,9 +108,9 @@ frmBrowser::~frmBrowser() {
 }
 
 void frmBrowser::BuildMenus() {
-  for (Gtk::MenuItem* entry : {&mnuCancelDownloads, &mnuClose}) file_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuCancelDownloads, &mnuHistory, &mnuClose}) file_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
-  for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource}) options_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData}) options_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
   // Commands every desktop browser has, in a menu of their own after the others.
   page_menu_.append(mnuFind);
@@ -190,12 +194,18 @@ void frmBrowser::BuildAddressStrip() {
   }), nullptr);
   cboAddress.signal_scroll_event().connect([](GdkEventScroll*) { return true; }, false);
   cboAddress.get_entry()->signal_changed().connect([this] {
-    if (!setting_address_) address_edited_ = true;
+    if (setting_address_) return;
+    address_edited_ = true;
+    if (addressSuggestions) addressSuggestions->TextEdited();
   });
   cboAddress.get_entry()->property_is_focus().signal_changed().connect([this] {
     // Left without Enter: the box shows the page that completed meanwhile.
     if (!cboAddress.get_entry()->is_focus() && address_behind_) ShowPageAddress();
   });
+  // Before the box's own keys: the suggestions take theirs first.
+  addressSuggestions = std::make_unique<AddressSuggestions>(
+      *cboAddress.get_entry(), app.history, [this] { return TypedAddresses(); },
+      [this](const std::string&) { cboAddress_Click(); });
   cboAddress.get_entry()->signal_key_press_event().connect([this](GdkEventKey* e) {
     int16_t key = 0;
     if (e->keyval == GDK_KEY_Return || e->keyval == GDK_KEY_KP_Enter || e->keyval == GDK_KEY_ISO_Enter) key = 13;
@@ -253,7 +263,7 @@ void frmBrowser::Load() {
     PlaceAddressBox();
   });
   Attempt([&] { FrameFavorites.hide(); });
-  Attempt([&] { brwWebBrowser->Navigate(HomePageAddress()); });
+  Attempt([&] { OpenFirstPage(); });
   StartupStage("navigate-returned");
 }
 
@@ -262,7 +272,44 @@ std::string frmBrowser::HomePageAddress() {
 }
 
 void frmBrowser::SetCaption(const std::string& text) {
-  if (get_title() != text) set_title(text);
+  const std::string shown = !app.private_run ? text : text.empty() ? "(Private)" : text + " (Private)";
+  if (get_title() != shown) set_title(shown);
+}
+
+void frmBrowser::OpenFirstPage() {
+  const RecoveryChoice recovery = app.crash_note ? app.crash_note->AtStart() : RecoveryChoice{};
+  if (recovery.what == Recovery::Ask &&
+      app.boxes.Show(RecoveryQuestion(recovery.address), MsgIcon::Warning, MsgButtons::YesNo) == MsgAnswer::Yes) {
+    // Noted before it loads: should it end this run too, the next start
+    // does not offer it again.
+    app.crash_note->Reopening(recovery);
+    brwWebBrowser->Navigate(recovery.address);
+    return;
+  }
+  if (recovery.what == Recovery::TellOnly)
+    app.boxes.Show(RecoveryRefused(recovery.address), MsgIcon::Warning, MsgButtons::OK);
+  brwWebBrowser->Navigate(HomePageAddress());
+}
+
+void frmBrowser::RecordVisit() {
+  const WebControl::Navigation kind = brwWebBrowser->LastNavigation();
+  const std::string url = brwWebBrowser->LocationURL();
+  if (kind == WebControl::Navigation::Overtaken) return;  // the next page's event follows
+  if (app.crash_note && IsRecordable(url)) app.crash_note->PageShown(url);
+  if (!app.history || kind == WebControl::Navigation::OwnPage) return;
+  app.history->Record(url, brwWebBrowser->LocationName(), kind == WebControl::Navigation::WithinPage,
+                      g_get_real_time());
+  if (auto* history = app.windows.existing<frmHistory>(); history && history->get_visible()) history->Refresh();
+}
+
+std::vector<std::string> frmBrowser::TypedAddresses() const {
+  std::vector<std::string> typed;
+  for (const auto& row : cboAddress.get_model()->children()) {
+    Glib::ustring text;
+    row.get_value(0, text);
+    typed.push_back(text.raw());
+  }
+  return typed;
 }
 
 // ---- Address box and toolbar ----
@@ -358,11 +405,16 @@ void frmBrowser::brwWebBrowser_ProgressChange(int32_t progress, int32_t progress
 void frmBrowser::brwWebBrowser_DownloadBegin() { ProgressBar1.show(); }
 
 void frmBrowser::brwWebBrowser_DownloadComplete() {
+  if (app.crash_note) {
+    const std::string url = brwWebBrowser->LocationURL();
+    if (IsRecordable(url)) app.crash_note->PageLoaded(url);
+  }
   ProgressBar1.SetValue(100.0f);
   ProgressBar1.hide();
 }
 
 void frmBrowser::brwWebBrowser_NavigateComplete2(const std::string&) {
+  RecordVisit();
   Gtk::Entry& entry = *cboAddress.get_entry();
   // What the user is typing stays, caret and selection included; the page's
   // address shows once the box loses the focus, or at the next page.
@@ -432,6 +484,8 @@ void frmBrowser::mnuCredits_Click() { app.windows.show<frmCredits>(); }
 void frmBrowser::mnuTarnwickInfo_Click() { app.windows.show<frmAbout>(); }
 void frmBrowser::mnuHelp_Click() { ShowHelp(app.boxes); }
 void frmBrowser::mnuClose_Click() { Shutdown(); }
+void frmBrowser::mnuHistory_Click() { app.windows.show<frmHistory>(); }
+void frmBrowser::mnuClearPrivateData_Click() { app.windows.show<frmClearPrivateData>(); }
 
 // ---- Find in the page ----
 
@@ -537,6 +591,8 @@ void frmBrowser::Shutdown() {
   app.windows.unload<frmBrowser>();
   app.windows.unload<frmHomePageAddy>();
   app.windows.unload<frmAbout>();
+  app.windows.unload<frmHistory>();
+  app.windows.unload<frmClearPrivateData>();
   app.end_program();
 }
 

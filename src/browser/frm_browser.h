@@ -1,5 +1,6 @@
 #pragma once
 #include "app/form.h"
+#include "browser/address_suggestions.h"
 #include "browser/download_flow.h"
 #include "favorites/favorites_panel.h"
 #include "platform/toolkit/command_table.h"
@@ -69,6 +70,9 @@ class frmBrowser : public Form {
   void mnuTarnwickInfo_Click();
   void mnuHelp_Click();
   void mnuClose_Click();
+  // The History window and Clear Private Data.
+  void mnuHistory_Click();
+  void mnuClearPrivateData_Click();
   void Shutdown();
 
   // The Page menu: find in the page.
@@ -110,11 +114,13 @@ class frmBrowser : public Form {
   Gtk::MenuBar menuBar;
   // Each caption carries an access key (the underlined letter). Alt+A belongs
   // to the address box, so no menu takes A.
-  Gtk::MenuItem mnuFile{"_File", true}, mnuCancelDownloads{"Cancel _Downloads…", true}, mnuClose{"_Close", true};
+  Gtk::MenuItem mnuFile{"_File", true}, mnuCancelDownloads{"Cancel _Downloads…", true}, mnuHistory{"_History…", true},
+      mnuClose{"_Close", true};
   Gtk::MenuItem mnuFavorites{"Favo_rites", true}, mnuAddToFavorites{"_Add to Favorites", true},
       mnuViewFavorites{"_View Favorites", true}, mnuDeleteFavorite{"_Delete Favorite", true};
   Gtk::MenuItem mnuOptions{"_Options", true}, mnuSearch{"_Search The Net", true},
-      mnuSetHomePage{"Set _Home Page", true}, mnuSource{"_View Source", true};
+      mnuSetHomePage{"Set _Home Page", true}, mnuSource{"_View Source", true},
+      mnuClearPrivateData{"Clear _Private Data…", true};
   Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
       mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
@@ -124,6 +130,7 @@ class frmBrowser : public Form {
   Gtk::Grid picAddress;
   Gtk::Label lblAddress;
   Gtk::ComboBoxText cboAddress{true};
+  std::unique_ptr<AddressSuggestions> addressSuggestions;
   TwipsRect lblAddressRect{45, 60, 3075, 255};
   TwipsRect cboAddressRect{45, 300, 11835, 315};
   Gtk::Box pageArea{Gtk::ORIENTATION_HORIZONTAL};
@@ -141,6 +148,13 @@ class frmBrowser : public Form {
 
  private:
   void BuildMenus();
+  // The first page: the home page, or after a crash the page the user was
+  // reading when the user wants it again.
+  void OpenFirstPage();
+  // A completed navigation goes into the history and the crash note.
+  void RecordVisit();
+  // The addresses typed, newest first.
+  std::vector<std::string> TypedAddresses() const;
   void BuildCommands();
   void ZoomTo(double level);
   void BuildToolbar();

@@ -12,6 +12,7 @@ void frmBrowser::BuildCommands() {
   commands.Attach(*this, {
       // File
       {"cancel-downloads", [this] { downloadFlow->CancelDownloads(); }, {}, &mnuCancelDownloads},
+      {"history", [this] { mnuHistory_Click(); }, {"<Control>h"}, &mnuHistory},
       {"close", [this] { mnuClose_Click(); }, {"<Control>q"}, &mnuClose},
       // Favorites
       {"add-favorite", [this] { mnuAddToFavorites_Click(); }, {"<Control>d"}, &mnuAddToFavorites},
@@ -21,6 +22,7 @@ void frmBrowser::BuildCommands() {
       {"search-the-net", [this] { mnuSearch_Click(); }, {}, &mnuSearch},
       {"set-home-page", [this] { mnuSetHomePage_Click(); }, {}, &mnuSetHomePage},
       {"view-source", [this] { mnuSource_Click(); }, {"<Control>u"}, &mnuSource},
+      {"clear-private-data", [this] { mnuClearPrivateData_Click(); }, {}, &mnuClearPrivateData},
       // About
       {"help", [this] { mnuHelp_Click(); }, {"F1"}, &mnuHelp},
       {"credits", [this] { mnuCredits_Click(); }, {}, &mnuCredits},

@@ -90,14 +90,27 @@ class InstallTest(unittest.TestCase):
 
         desktop = os.path.join(share, "applications", f"{APP_ID}.desktop")
         run("desktop-file-validate", desktop)
+        # The keys of each group: "[Desktop Entry]" and the actions after it.
+        groups, group = {}, None
         with open(desktop) as f:
-            entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    group = groups.setdefault(line[1:-1], {})
+                elif "=" in line and group is not None:
+                    key, value = line.split("=", 1)
+                    group[key] = value
+        entry = groups["Desktop Entry"]
+        self.assertEqual(entry["Actions"], "new-private-window;")
+        private = groups["Desktop Action new-private-window"]
+        self.assertEqual(private["Name"], "New Private Window")
+        self.assertEqual(private["Exec"], "tarnwick --private")
         self.assertEqual(entry["Name"], "Tarnwick")
         self.assertEqual(entry["GenericName"], "Web Browser")
         self.assertEqual(entry["Exec"], "tarnwick")
         self.assertEqual(entry["Icon"], APP_ID)
         self.assertEqual(entry["Categories"], "Network;WebBrowser;")
-        self.assertNotIn("MimeType", entry)  # it reads no addresses from its command line
+        self.assertNotIn("MimeType", entry)  # it reads no addresses from its command line, only --private
 
         metainfo = os.path.join(share, "metainfo", f"{APP_ID}.metainfo.xml")
         run("appstreamcli", "validate", "--no-net", metainfo)

@@ -90,12 +90,13 @@ TEST_F(MenuFocusFixture, EveryMenuHasItsOwnAccessKeyAndTheCaptionsReadTheSame) {
     std::vector<std::pair<Gtk::MenuItem*, const char*>> items;
   };
   const Menu menus[] = {
-      {&b->mnuFile, "File", GDK_KEY_f, {{&b->mnuCancelDownloads, "Cancel Downloads…"}, {&b->mnuClose, "Close"}}},
+      {&b->mnuFile, "File", GDK_KEY_f, {{&b->mnuCancelDownloads, "Cancel Downloads…"}, {&b->mnuHistory, "History…"}, {&b->mnuClose, "Close"}}},
       {&b->mnuFavorites, "Favorites", GDK_KEY_r,
        {{&b->mnuAddToFavorites, "Add to Favorites"}, {&b->mnuViewFavorites, "View Favorites"},
         {&b->mnuDeleteFavorite, "Delete Favorite"}}},
       {&b->mnuOptions, "Options", GDK_KEY_o,
-       {{&b->mnuSearch, "Search The Net"}, {&b->mnuSetHomePage, "Set Home Page"}, {&b->mnuSource, "View Source"}}},
+       {{&b->mnuSearch, "Search The Net"}, {&b->mnuSetHomePage, "Set Home Page"}, {&b->mnuSource, "View Source"},
+        {&b->mnuClearPrivateData, "Clear Private Data…"}}},
       {&b->mnuAbout, "About", GDK_KEY_b,
        {{&b->mnuHelp, "Help"}, {&b->mnuCredits, "Credits"}, {&b->mnuTarnwickInfo, "Tarnwick Info"}}},
   };
@@ -136,7 +137,7 @@ TEST_F(MenuFocusFixture, F10OpensTheFirstMenuWithItsFirstItemThatCanBeChosenHigh
   Gtk::Menu* file = b->mnuFile.get_submenu();
   ASSERT_TRUE(PumpUntil([&] { return file->get_mapped(); }, 3000));
   EXPECT_EQ(b->menuBar.get_selected_item(), &b->mnuFile);
-  EXPECT_EQ(file->get_selected_item(), &b->mnuClose);
+  EXPECT_EQ(file->get_selected_item(), &b->mnuHistory);
 }
 
 TEST(HomePageDialogKeys, EnterInTheTextBoxPressesSaveSettings) {

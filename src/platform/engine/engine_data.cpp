@@ -129,16 +129,18 @@ void TellEngineDataProblem(MessageBoxes* boxes) {
   Glib::signal_idle().connect_once([boxes, problem] { boxes->Show(problem, MsgIcon::Warning, MsgButtons::OK); });
 }
 
-WebKitWebContext* NewEngineContext(unsigned memory_limit_mib) {
+WebKitWebContext* NewEngineContext(unsigned memory_limit_mib, bool ephemeral) {
   const EngineFolders folders = EngineDataFolders();
-  const EngineDataCheck check = PrepareEngineFolders(folders);
+  // A private run keeps nothing on disk: its folders are neither made nor checked.
+  const EngineDataCheck check = ephemeral ? EngineDataCheck{} : PrepareEngineFolders(folders);
   PendingProblem() = check.problem;
   // Every other folder the engine uses (local storage, IndexedDB, HSTS,
   // service workers, the disk cache...) is derived from these two.
   WebKitWebsiteDataManager* manager =
-      check.folders_usable ? webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
-                                                             "base-cache-directory", folders.cache.c_str(), nullptr)
-                           : webkit_website_data_manager_new_ephemeral();
+      check.folders_usable && !ephemeral
+          ? webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
+                                            folders.cache.c_str(), nullptr)
+          : webkit_website_data_manager_new_ephemeral();
   // The engine checks the process's memory every ten seconds and releases
   // caches as it nears the limit; at the limit it ends the process. Each
   // check reads the process's whole memory map (about 10 ms of processor
@@ -151,7 +153,7 @@ WebKitWebContext* NewEngineContext(unsigned memory_limit_mib) {
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                   "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
-  if (check.folders_usable)
+  if (check.folders_usable && !ephemeral)
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
                                                  folders.cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   g_object_unref(manager);  // the context holds it

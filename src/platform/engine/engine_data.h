@@ -18,15 +18,16 @@ struct EngineFolders {
 };
 EngineFolders EngineDataFolders();
 
-// A new engine context whose site data and cache live in EngineDataFolders(),
+// A new engine context whose site data and cache live in EngineDataFolders()
+// (or, when `ephemeral`, in memory only: nothing of it reaches the disk),
 // and whose web processes are ended by the engine when they use more than
 // `memory_limit_mib`. The caller owns the returned reference. Before the
-// engine opens it, a cookie store that cannot be read is set aside under a
+// engine opens it (an ephemeral context touches no folder), a cookie store that cannot be read is set aside under a
 // dated name so that a new one starts (the engine would otherwise keep no
 // cookie for good). When its folders cannot be made or written, the engine
 // keeps its data in memory for the run (a sandbox given a missing folder
 // would not start at all). Either is kept to be told by TellEngineDataProblem.
-WebKitWebContext* NewEngineContext(unsigned memory_limit_mib);
+WebKitWebContext* NewEngineContext(unsigned memory_limit_mib, bool ephemeral = false);
 
 // The problem found making the engine's folders ready, empty when none.
 struct EngineDataCheck {

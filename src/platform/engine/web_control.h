@@ -47,6 +47,13 @@ class WebControl {
   virtual void SetZoom(double level) = 0;
   virtual double Zoom() const = 0;
 
+  // What the last NavigateComplete2 was: a page loaded from its address, a
+  // navigation within the page shown, a page of the control's own (one
+  // saying that a page failed, stopped or cannot be trusted), or a page left
+  // for another before its title came (LocationURL already names the next).
+  enum class Navigation { Page, WithinPage, OwnPage, Overtaken };
+  virtual Navigation LastNavigation() const { return Navigation::Page; }
+
   // The widget that shows the page.
   virtual Gtk::Widget& widget() = 0;
 

@@ -108,14 +108,23 @@ WebKitWebContext* WebKitControl::Context() {
   EngineSession& session = Session();
   if (!session.context) {
     const unsigned limit = session.memory_limit_mib;
-    session.context.reset(NewEngineContext(limit ? limit : WebProcessMemoryLimitMiB(MachineMemoryBytes())));
+    session.context.reset(NewEngineContext(limit ? limit : WebProcessMemoryLimitMiB(MachineMemoryBytes()),
+                                           session.ephemeral));
     webkit_web_context_set_sandbox_enabled(session.context.get(), TRUE);
     webkit_web_context_set_cache_model(session.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
   }
   return session.context.get();
 }
 
-void WebKitControl::EndSession() { Session() = EngineSession{}; }
+void WebKitControl::EndSession() {
+  const bool ephemeral = Session().ephemeral;
+  Session() = EngineSession{};
+  Session().ephemeral = ephemeral;
+}
+
+void WebKitControl::UsePrivateSession(bool private_session) { Session().ephemeral = private_session; }
+
+void WebKitControl::ForgetPermissionAnswers() { Session().answers = SitePermissions{}; }
 
 WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   ChooseRenderingMode();
@@ -195,6 +204,7 @@ void WebKitControl::Navigate(const std::string& address) {
 void WebKitControl::LoadRequested(std::function<void()> again) {
   load_started_ = false;
   stop_pending_ = false;
+  own_page_pending_ = false;
   stop_grace_.disconnect();  // this load's own wait takes over from a Stop's
   start_grace_.disconnect();
   start_grace_ = Glib::signal_timeout().connect(
@@ -287,6 +297,7 @@ void WebKitControl::RaiseWithinPage() {
   const std::string url = LocationURL();
   if (url.empty() || url == reported_url_) return;
   reported_url_ = url;
+  last_navigation_ = Navigation::WithinPage;
   NavigateComplete2.emit(url);
 }
 
@@ -315,13 +326,20 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
         self->stop_pending_ = false;
         webkit_web_view_stop_loading(self->view_);
       }
-      if (self->commit_pending_) self->RaiseNavigateComplete();  // a new load overtook the last
+      if (self->commit_pending_) {
+        // A new load overtook the last, whose title never came; the address
+        // is already the new load's.
+        self->last_navigation_ = Navigation::Overtaken;
+        self->RaiseNavigateComplete();
+      }
       ++self->title_question_;
       self->provisional_ = true;
       self->within_page_pending_ = false;  // the address change was this load's
       break;
     case WEBKIT_LOAD_COMMITTED:
       StartupStage("committed");
+      self->last_navigation_ = self->own_page_pending_ ? Navigation::OwnPage : Navigation::Page;
+      self->own_page_pending_ = false;
       ++self->title_question_;
       self->provisional_ = false;
       self->commit_pending_ = true;
@@ -344,6 +362,8 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
 void WebKitControl::RaiseNavigateComplete() {
   if (!commit_pending_) return;
   commit_pending_ = false;
+  // A load asked for since the commit has already put its address in place.
+  if (!load_started_) last_navigation_ = Navigation::Overtaken;
   within_page_pending_ = false;
   reported_url_ = LocationURL();
   NavigateComplete2.emit(reported_url_);

@@ -122,6 +122,8 @@ class WebKitControl : public WebControl {
   void SaveFileDownload(int id, const std::string& path) override;
   void CancelFileDownload(int id) override;
 
+  Navigation LastNavigation() const override { return last_navigation_; }
+
   WebKitWebView* view() const { return view_; }
   // The downloads of this view (the tests shorten their stall limit).
   WebKitDownloads& downloads() const { return *downloads_; }
@@ -153,6 +155,12 @@ class WebKitControl : public WebControl {
   // its own, so none carries cookies, caches or answers into the next.
   // Controls still alive keep the old context until they go.
   static void EndSession();
+  // The session that follows keeps nothing on disk (no cookies, cache or
+  // site data): the engine's ephemeral session. Takes effect for the next
+  // session made.
+  static void UsePrivateSession(bool private_session);
+  // Forgets the answers the user gave to sites' requests this session.
+  static void ForgetPermissionAnswers();
 
   // How long the engine may stay busy after Stop before its web process is
   // ended (a page too busy to take the Stop, such as a huge text or a
@@ -220,6 +228,8 @@ class WebKitControl : public WebControl {
   Gtk::Widget* widget_ = nullptr;
   float width_ = 11880.0f;
   bool commit_pending_ = false;  // committed, NavigateComplete2 not yet raised
+  bool own_page_pending_ = false;  // our own page is loading
+  Navigation last_navigation_ = Navigation::Page;
   bool provisional_ = false;     // a load started and not yet committed
   bool within_page_pending_ = false;  // the address changed while loading
   std::string reported_url_;     // the address of the last NavigateComplete2

@@ -98,6 +98,7 @@ void WebKitControl::ShowOwnPage(const std::string& title, const std::string& bod
       ".button{display:inline-block;padding:.4em 1em;border:1px solid #888;border-radius:4px;"
       "background:#eee;color:#333;text-decoration:none}</style></head><body>" +
       body_html + "</body></html>";
+  own_page_pending_ = true;
   webkit_web_view_load_alternate_html(view_, html.c_str(), uri.empty() ? "about:blank" : uri.c_str(), nullptr);
 }
 

@@ -35,6 +35,7 @@ inline constexpr std::string_view kContinueScheme = "tarnwick-continue:";
 struct EngineSession {
   GObjectPtr<WebKitWebContext> context;
   unsigned memory_limit_mib = 0;  // 0: in proportion to the machine's memory
+  bool ephemeral = false;         // nothing of the sites' kept on disk
   SitePermissions answers;
   std::vector<std::pair<std::string, GObjectPtr<GTlsCertificate>>> trusted;
 };
