@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   // a terminal) ends the program as closing it does: the next start asks
   // nothing. Only a crash or a kill that cannot be caught leaves the note.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    g_unix_signal_add(signal, [](gpointer application) -> gboolean {
-      static_cast<Gtk::Application*>(application)->quit();
+    g_unix_signal_add(signal, [](gpointer running) -> gboolean {
+      static_cast<Gtk::Application*>(running)->quit();
       return G_SOURCE_CONTINUE;
     }, application.get());
   const int status = application->run();

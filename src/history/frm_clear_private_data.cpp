@@ -8,8 +8,8 @@
 
 namespace tarnwick {
 
-frmClearPrivateData::frmClearPrivateData(App& app)
-    : Form(app),
+frmClearPrivateData::frmClearPrivateData(App& program)
+    : Form(program),
       lblWhat("Clear these:", Gtk::ALIGN_START),
       chkHistory("_History", true),
       chkCookies("C_ookies and site data", true),

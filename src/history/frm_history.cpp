@@ -38,8 +38,8 @@ HistorySpan SpanChooser::Chosen() const {
   return HistorySpan::LastHour;
 }
 
-frmHistory::frmHistory(App& app)
-    : Form(app),
+frmHistory::frmHistory(App& program)
+    : Form(program),
       lblSearch("_Search:", true),
       cmdOpen("_Open", true),
       cmdDelete("_Delete", true),

@@ -4,6 +4,7 @@
 // nothing.
 #include "browser/frm_browser.h"
 #include "history/crash_note.h"
+#include "history/frm_clear_private_data.h"
 #include "history/frm_history.h"
 #include "history/history_database.h"
 #include "history/history_keeping.h"
@@ -38,7 +39,7 @@ LocalServer::Response PageResponse(const std::string& title, const std::string& 
 // as the program makes them, then the main window. Ends without a clean
 // exit unless told to (the note stays, as after a crash).
 struct Start {
-  explicit Start(TestApp& t) : t(t) {
+  explicit Start(TestApp& test_app) : t(test_app) {
     keeping = StartHistory(t.boxes);
     t.app.history = keeping.store.get();
     t.app.crash_note = keeping.note.get();
@@ -223,6 +224,49 @@ TEST(HistoryThroughEngine, ACorruptFileIsSetAsideWithAWarningNamingBothAndANewOn
     return Urls(VisitsInFile(file)) == std::vector<std::string>{server.url("/home")};
   }));
   EXPECT_EQ(t.boxes.asked.size(), 1u);
+}
+
+TEST(ClearPrivateDataThroughEngine, RemovesTheHistoryAndTheCookiesChosenThroughTheEngine) {
+  LocalServer server;
+  LocalServer::Response signed_in = PageResponse("Signed in");
+  signed_in.headers["Set-Cookie"] = "session=k3y; Max-Age=3600; Path=/";
+  server.route("/sign-in", signed_in);
+  server.route("/before", PageResponse("Before"));
+  server.route("/after", PageResponse("After"));
+  TestApp t{[] { return std::make_unique<WebKitControl>(); }};
+  t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/sign-in")));
+  Start start(t);
+  frmBrowser& w = start.Window();
+  WebControl& web = *w.brwWebBrowser;
+  const auto shown = [&](const std::string& url) {
+    return PumpUntil([&] { return web.LocationURL() == url && !web.Busy() && !web.LocationName().empty(); });
+  };
+  const auto cookie_sent = [&](const std::string& url) {
+    for (size_t i = 0; i < server.requests.size(); ++i)
+      if (server.requests[i] == "GET " + url) return server.cookies[i];
+    return std::string("(no request)");
+  };
+  ASSERT_TRUE(shown(server.url("/sign-in")));
+  Go(w, server.url("/before"));
+  ASSERT_TRUE(shown(server.url("/before")));
+  EXPECT_EQ(cookie_sent(server.url("/before")), "session=k3y");
+
+  ASSERT_TRUE(w.commands.Run("clear-private-data"));
+  frmClearPrivateData* dialog = t.app.windows.existing<frmClearPrivateData>();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->get_visible());
+  dialog->chkHistory.set_active(true);
+  dialog->chkCookies.set_active(true);
+  dialog->chkCache.set_active(false);
+  dialog->cmdClear_Click();
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->Clearing() && !dialog->get_visible(); }));
+
+  Go(w, server.url("/after"));
+  ASSERT_TRUE(shown(server.url("/after")));
+  EXPECT_EQ(cookie_sent(server.url("/after")), "") << "the cookie is gone";
+  start.keeping.store->Flush();
+  EXPECT_EQ(Urls(VisitsInFile(t.dir.file("History/history.sqlite"))), std::vector<std::string>{server.url("/after")});
+  EXPECT_TRUE(t.boxes.asked.empty());
 }
 
 // The real program in the test's application folder, its arguments after
