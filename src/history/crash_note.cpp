@@ -49,17 +49,28 @@ std::string RecoveryRefused(const std::string& address) {
 
 CrashNote::CrashNote(std::string path, std::function<void(std::function<void()>)> background)
     : path_(std::move(path)), background_(std::move(background)) {
-  bool missing = false;
-  if (const auto text = ReadFileBytes(path_, &missing)) at_start_ = ChooseRecovery(ReadNote(*text));
+  char* folder = g_path_get_dirname(path_.c_str());
+  g_mkdir_with_parents(folder, 0700);
+  g_free(folder);
+  // Taken at once or not at all: a holder is a program running now.
+  lock_ = std::make_unique<FileLock>(path_, 0);
+  if (!lock_->held()) {
+    lock_.reset();
+    return;
+  }
+  if (const auto text = ReadFileBytes(path_)) at_start_ = ChooseRecovery(ReadNote(*text));
 }
 
+CrashNote::~CrashNote() = default;
+
 void CrashNote::Reopening(const RecoveryChoice& choice) {
+  if (!lock_) return;
   current_ = {choice.address, false, choice.strikes};
   Write();
 }
 
 void CrashNote::PageShown(const std::string& address) {
-  if (address.empty()) return;
+  if (address.empty() || !lock_) return;
   // The same page shown again keeps its strikes: it has still not loaded.
   if (written_ && address == current_.address) return;
   current_ = {address, false, 0};
@@ -67,7 +78,7 @@ void CrashNote::PageShown(const std::string& address) {
 }
 
 void CrashNote::PageLoaded(const std::string& address) {
-  if (address.empty()) return;
+  if (address.empty() || !lock_) return;
   // The engine may say a page finished before it is reported shown.
   if (written_ && address == current_.address && current_.loaded) return;
   current_ = {address, true, 0};
@@ -75,6 +86,7 @@ void CrashNote::PageLoaded(const std::string& address) {
 }
 
 void CrashNote::Remove() {
+  if (!lock_) return;
   const std::string path = path_;
   written_ = false;
   background_([path] { g_remove(path.c_str()); });

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,11 +38,19 @@ RecoveryChoice ChooseRecovery(const std::optional<PageNote>& found);
 std::string RecoveryQuestion(const std::string& address);
 std::string RecoveryRefused(const std::string& address);
 
+class FileLock;
+
 // Keeps the note up to date. The note is written through `background`,
-// which runs each write in order off the user-interface thread.
+// which runs each write in order off the user-interface thread. The run
+// that keeps the note holds a lock beside it for as long as it lives: a
+// program started while another runs finds the lock held, asks nothing (the
+// note is the running one's) and keeps no note of its own.
 class CrashNote {
  public:
   CrashNote(std::string path, std::function<void(std::function<void()>)> background);
+  ~CrashNote();
+  CrashNote(const CrashNote&) = delete;
+  CrashNote& operator=(const CrashNote&) = delete;
 
   // What the start does, from the note found when the object was made.
   const RecoveryChoice& AtStart() const { return at_start_; }
@@ -54,9 +63,13 @@ class CrashNote {
   void Remove();
 
   const PageNote& current() const { return current_; }
+  // False when another running program keeps the note.
+  bool keeps_note() const { return lock_ != nullptr; }
 
  private:
   void Write();
+
+  std::unique_ptr<FileLock> lock_;
 
   std::string path_;
   std::function<void(std::function<void()>)> background_;

@@ -27,8 +27,10 @@ HistoryKeeping StartHistory(MessageBoxes& boxes) {
 
 void EndHistory(HistoryKeeping& keeping) {
   if (keeping.note) keeping.note->Remove();
-  keeping.note.reset();
+  // The writes done, the note removed, and only then the lock let go: a
+  // program starting meanwhile never finds the note without its holder.
   keeping.store.reset();
+  keeping.note.reset();
 }
 
 }  // namespace tarnwick

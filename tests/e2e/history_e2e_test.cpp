@@ -345,6 +345,30 @@ TEST(CrashRecovery, AfterAKillTheNextStartOffersThePageBeingReadAndOpensItOnYes)
   }
 }
 
+TEST(CrashRecovery, AProgramStartedWhileAnotherRunsAsksNothingAndLeavesItsNoteAlone) {
+  LocalServer server;
+  server.route("/running", PageResponse("Running"));
+  server.route("/second", PageResponse("Second"));
+  TestApp t{[] { return std::make_unique<WebKitControl>(); }};
+  t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/running")));
+  Program running;
+  ASSERT_TRUE(running.spawned);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto note = NoteIn(t.dir);
+    return note && note->address == server.url("/running") && note->loaded;
+  }, 20000));
+  t.dir.write("HomePage/HomePage.ini", HomeIni(server.url("/second")));
+  {
+    Start start(t);
+    frmBrowser& w = start.Window();
+    EXPECT_TRUE(PumpUntil([&] { return w.brwWebBrowser->LocationURL() == server.url("/second") && !w.brwWebBrowser->Busy(); }));
+    EXPECT_TRUE(t.boxes.asked.empty());
+    start.clean = true;
+  }
+  EXPECT_EQ(NoteIn(t.dir)->address, server.url("/running")) << "the running program's note stays";
+  EXPECT_FALSE(running.exited);
+}
+
 TEST(CrashRecovery, APageThatEndedTwoStartsInARowBeforeItLoadedIsNotOfferedAgain) {
   LocalServer server;
   server.route("/home", PageResponse("Home page"));

@@ -291,6 +291,14 @@ TEST(CrashNoteRuns, APageThatEndsTheProgramBeforeItLoadsIsOfferedOnceOnly) {
   CrashNote last(path, now);
   EXPECT_EQ(last.AtStart().what, Recovery::Ask);
   EXPECT_EQ(last.AtStart().strikes, 0);
+  EXPECT_TRUE(last.keeps_note());
+  // A program started while this one runs: the note is not its to offer or keep.
+  CrashNote second(path, now);
+  EXPECT_FALSE(second.keeps_note());
+  EXPECT_EQ(second.AtStart().what, Recovery::None);
+  second.PageShown("https://second.test/");
+  second.Remove();
+  EXPECT_EQ(ReadNote(dir.read("History/last-page.txt"))->address, "https://slow.test/");
 }
 
 }  // namespace
