@@ -28,6 +28,21 @@ int main(int argc, char** argv) {
   tarnwick::WebKitControl::BeforeToolkitStarts();
   const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
   tarnwick::WebKitControl::ToolkitStarted();
+  // From here on, a request to end (the session ending, kill's default
+  // signal, Ctrl+C in a terminal) ends the program as closing it does: the
+  // next start asks nothing. Only a crash or a kill that cannot be caught
+  // leaves the note of the page shown.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(signal, [](gpointer running) -> gboolean {
+      static_cast<Gtk::Application*>(running)->quit();
+      // A dialog waiting for its answer runs a loop of its own, which the
+      // quit does not end: each is closed as its close box would.
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
+      g_list_free(windows);
+      return G_SOURCE_CONTINUE;
+    }, application.get());
   tarnwick::StartupStage("gtk-init");
   tarnwick::GtkMessageBoxes boxes;
   tarnwick::HistoryKeeping history;
@@ -54,14 +69,6 @@ int main(int argc, char** argv) {
     app->private_run = private_run;
     app->windows.get<tarnwick::frmBrowser>().Show();
   });
-  // A request to end (the session ending, kill's default signal, Ctrl+C in
-  // a terminal) ends the program as closing it does: the next start asks
-  // nothing. Only a crash or a kill that cannot be caught leaves the note.
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    g_unix_signal_add(signal, [](gpointer running) -> gboolean {
-      static_cast<Gtk::Application*>(running)->quit();
-      return G_SOURCE_CONTINUE;
-    }, application.get());
   const int status = application->run();
   if (app) app->windows.clear();
   // A clean exit: the next start asks nothing.

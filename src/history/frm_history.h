@@ -40,7 +40,7 @@ class frmHistory : public Form {
   // The client area, in twips.
   static constexpr int kWidth = 9600, kHeight = 6600;
   // The most visits listed at once; a search finds older ones.
-  static constexpr int kShown = 1000;
+  static constexpr int kShown = 500;
 
   explicit frmHistory(App& app);
 

@@ -419,11 +419,15 @@ TEST(CrashRecovery, APageThatEndedTwoStartsInARowBeforeItLoadedIsNotOfferedAgain
   EXPECT_FALSE(t.dir.exists(kPageNoteFile));
 }
 
-bool WindowNamed(const std::string& name) {
-  const char* argv[] = {"xdotool", "search", "--name", name.c_str(), nullptr};
+bool WindowNamed(const std::string& name, GPid pid = 0) {
+  const std::string pid_text = std::to_string(pid);
+  std::vector<const char*> argv{"xdotool", "search", "--onlyvisible"};
+  if (pid) argv.insert(argv.end(), {"--pid", pid_text.c_str()});
+  argv.insert(argv.end(), {"--name", name.c_str(), nullptr});
   gint status = 1;
   const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
-  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, flags, nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+  g_spawn_sync(nullptr, const_cast<char**>(argv.data()), nullptr, flags, nullptr, nullptr, nullptr, nullptr, &status,
+               nullptr);
   return g_spawn_check_wait_status(status, nullptr);
 }
 
@@ -489,6 +493,21 @@ TEST(PrivateRun, KeepsNoHistoryCookiesCacheOrNoteInTheApplicationFolder) {
   EXPECT_FALSE(dir.exists("History")) << "no history and no note";
   EXPECT_FALSE(dir.exists("Engine/Data/cookies.sqlite"));
   EXPECT_FALSE(holds(FilesUnder(dir.path()), "Engine/"));
+}
+
+TEST(CrashRecovery, ARequestToEndWhileTheQuestionIsUpEndsTheProgramCleanly) {
+  TempAppDir dir;
+  fs::create_directories(dir.file("History"));
+  dir.write(kPageNoteFile, NoteText({"http://127.0.0.1:9/read", true, 0}));
+  dir.write("HomePage/HomePage.ini", HomeIni("about:blank"));
+  Program program;
+  ASSERT_TRUE(program.spawned);
+  // The question's box, titled with the program's name, waits for an answer.
+  ASSERT_TRUE(PumpUntil([&] { return WindowNamed("^Tarnwick$", program.pid) || program.exited; }, 20000));
+  ASSERT_FALSE(program.exited);
+  kill(program.pid, SIGTERM);
+  EXPECT_TRUE(PumpUntil([&] { return program.exited; }, 10000));
+  EXPECT_FALSE(dir.exists(kPageNoteFile)) << "a clean end: the next start asks nothing";
 }
 
 }  // namespace
