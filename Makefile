@@ -43,6 +43,6 @@ install: build
 package: build
 	cpack -G DEB --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
 
-# Keeps the user's favorites, home page and engine data in $(BUILD)/app/.
+# Keeps the user's favorites, home page, engine data and history in $(BUILD)/app/.
 clean:
 	@scripts/clean.sh $(BUILD)

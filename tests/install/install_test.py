@@ -207,6 +207,7 @@ class InstallTest(unittest.TestCase):
             "Favorites/Favorites.ini": b'"http://127.0.0.1/kept"\r\n',
             "HomePage/HomePage.ini": b"[DefaultPage]\r\nHomePage=http://127.0.0.1/mine\r\n",
             "Engine/cookies.sqlite": b"cookie jar",
+            "History/history.sqlite": b"visits",
         }
         built = ("tarnwick", "Help.chm", "Credits/credits.ini")
         for relative, content in saved.items():
