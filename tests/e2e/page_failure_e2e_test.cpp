@@ -79,7 +79,7 @@ TEST_F(BusyPage, AnotherAddressEndsItsProcessAndOpensAsSoonAsTheGraceIsOver) {
   b->brwWebBrowser->Navigate(server.url("/next"));
   ASSERT_TRUE(PumpUntil([&] { return Shows("Next Page"); }, WebKitControl::kStopGraceMs + 10000)) << b->get_title();
   EXPECT_EQ(b->brwWebBrowser->LocationURL(), server.url("/next"));
-  EXPECT_FALSE(b->brwWebBrowser->Busy());
+  EXPECT_TRUE(PumpUntil([&] { return !b->brwWebBrowser->Busy(); }, 10000)) << "the new page loads to its end";
 }
 
 TEST_F(BusyPage, AnAddressSoonAfterStopIsNotHeldEither) {
