@@ -250,7 +250,7 @@ void frmBrowser::ConnectWebControl() {
   brwWebBrowser->DownloadBegin.connect([this] { brwWebBrowser_DownloadBegin(); });
   brwWebBrowser->DownloadComplete.connect([this] { brwWebBrowser_DownloadComplete(); });
   brwWebBrowser->NavigateComplete2.connect([this](const std::string& a) { brwWebBrowser_NavigateComplete2(a); });
-  brwWebBrowser->FindResult.connect([this](unsigned matches) { brwWebBrowser_FindResult(matches); });
+  brwWebBrowser->FindResult.connect([this](const PageFindResult& result) { brwWebBrowser_FindResult(result); });
 }
 
 void frmBrowser::Load() {
@@ -500,30 +500,12 @@ void frmBrowser::findBar_Search(const std::string& text, FindBar::Step step) {
     findBar.ShowResult("");
     return;
   }
-  if (step == FindBar::Step::New) {
-    find_new_ = true;
-    find_early_steps_.clear();
-  } else if (find_new_) {
-    find_early_steps_.push_back(step == FindBar::Step::Previous);  // counted from the first match
-  } else if (step == FindBar::Step::Next) {
-    find_at_.Next();
-  } else {
-    find_at_.Previous();
-  }
   brwWebBrowser->Find(text, step != FindBar::Step::New, step == FindBar::Step::Previous);
 }
 
-void frmBrowser::brwWebBrowser_FindResult(unsigned matches) {
+void frmBrowser::brwWebBrowser_FindResult(const PageFindResult& result) {
   if (findBar.Text().empty()) return;  // a late answer for a text since cleared
-  if (find_new_) {
-    find_at_.Reset(matches);
-    for (const bool backwards : find_early_steps_) backwards ? find_at_.Previous() : find_at_.Next();
-    find_early_steps_.clear();
-  } else {
-    find_at_.SetTotal(matches);
-  }
-  find_new_ = false;
-  findBar.ShowResult(find_at_.Text());
+  findBar.ShowResult(result.Text());
 }
 
 void frmBrowser::findBar_Closed() {

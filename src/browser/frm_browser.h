@@ -85,7 +85,7 @@ class frmBrowser : public Form {
   void mnuZoomOut_Click();
   void mnuNormalSize_Click();
   void findBar_Search(const std::string& text, FindBar::Step step);
-  void brwWebBrowser_FindResult(unsigned matches);
+  void brwWebBrowser_FindResult(const PageFindResult& result);
   void findBar_Closed();
 
   // The home page: the text of the home page dialog's txtHomePageAddy,
@@ -172,9 +172,6 @@ class frmBrowser : public Form {
 
   Gtk::Box address_holder_{Gtk::ORIENTATION_HORIZONTAL};  // carries the box's offsets
   Gtk::Menu file_menu_, favorites_menu_, options_menu_, about_menu_, page_menu_;
-  FindPosition find_at_;   // which match of how many the find bar shows
-  bool find_new_ = false;  // the next FindResult is a new text's count
-  std::vector<bool> find_early_steps_;  // steps taken before it came (true: back)
   std::string status_text_;     // the page's last status text, shown again after a zoom note
   sigc::connection zoom_note_;  // ends the zoom level's note in the status line
   bool SkipAddressNavigate = false;

@@ -79,6 +79,109 @@ TEST(FindOnEngine, TypingFasterThanTheEngineAnswersShowsTheLastTextAndTheMatchTh
   EXPECT_TRUE(PumpUntil([&] { return b.findBar.Result() == "Not found"; }, 10000)) << b.findBar.Result();
 }
 
+// Opens a page of the local server in a main window on the real engine and
+// waits for it; the window, ready for a find.
+struct FindPage {
+  explicit FindPage(const std::string& body) {
+    server.route("/", {200, LocalServer::Page("Words", body)});
+    t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
+    b = &t.app.windows.get<frmBrowser>();
+    loaded = PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Words"; }, 15000);
+    view = static_cast<WebKitControl&>(*b->brwWebBrowser).view();
+    b->mnuFind_Click();
+  }
+  bool Shows(const std::string& wanted) {
+    return PumpUntil([&] { return b->findBar.Result() == wanted; }, 10000);
+  }
+  LocalServer server;
+  TestApp t{[] { return std::make_unique<WebKitControl>(); }};
+  frmBrowser* b = nullptr;
+  WebKitWebView* view = nullptr;
+  bool loaded = false;
+};
+
+TEST(FindOnEngine, FindsTheTextThePageShows) {
+  FindPage p("<p>An \u00e9cole, the \u00c9COLE and a school.</p>"
+             "<p>two\n   words across a line break, two words</p>"
+             "<p style=\"display:none\">hidden ecole hidden</p><p style=\"visibility:hidden\">veiled</p>"
+             "<script>var inScript = 'school';</script><style>/* school */</style>"
+             "<p>brackets [a+b] (c*d) $1.50 a\\b</p>"
+             "<iframe srcdoc=\"<p>framed school</p>\"></iframe>");
+  ASSERT_TRUE(p.loaded);
+  ASSERT_TRUE(PumpUntil([&] { return test::PageAnswer(p.view, "frames.length && frames[0].document.body ? "
+                                                              "frames[0].document.body.textContent : ''") != ""; },
+                        10000));
+  struct Case { const char* text; const char* result; };
+  const Case cases[] = {
+      {"\u00c9cole", "1 of 2"},   // case folded beyond ASCII; the hidden one not counted
+      {"two words", "1 of 2"},    // a space matches the line break and spaces of the source
+      {"school", "1 of 2"},       // not in the script or the style; in the frame
+      {"veiled", "Not found"},
+      {"[a+b] (c*d) $1.50 a\\b", "1 of 1"},  // the signs of patterns are plain text
+      {"ecole hidden", "Not found"},
+  };
+  for (const Case& c : cases) {
+    p.b->findBar.entry().set_text(c.text);
+    EXPECT_TRUE(p.Shows(c.result)) << c.text << ": " << p.b->findBar.Result();
+  }
+}
+
+TEST(FindOnEngine, CountsUpToTheCapHighlightsWhatItCountedAndStepsBeyond) {
+  const unsigned matches = kPageFindCountCap + 150;
+  std::string body;
+  for (unsigned i = 0; i < matches; ++i) body += "<p>row " + std::to_string(i) + "</p>";
+  FindPage p(body);
+  ASSERT_TRUE(p.loaded);
+  const auto highlighted = [&] {
+    return test::PageAnswer(p.view, "String(CSS.highlights.has('tarnwick-find') ? "
+                                    "CSS.highlights.get('tarnwick-find').size : -1)");
+  };
+  const std::string cap = std::to_string(kPageFindCountCap);
+  p.b->findBar.entry().set_text("row");
+  EXPECT_TRUE(p.Shows("1 of " + cap + "+")) << p.b->findBar.Result();
+  EXPECT_EQ(highlighted(), cap);
+  EXPECT_EQ(test::PageAnswer(p.view, "getSelection().toString()"), "row");
+  p.b->mnuFindNext_Click();
+  EXPECT_TRUE(p.Shows("2 of " + cap + "+")) << p.b->findBar.Result();
+  // Back from the first goes round to the last: the whole page is counted.
+  p.b->mnuFindPrevious_Click();
+  p.b->mnuFindPrevious_Click();
+  const std::string all = std::to_string(matches);
+  EXPECT_TRUE(p.Shows(all + " of " + all)) << p.b->findBar.Result();
+  EXPECT_EQ(test::PageAnswer(p.view, "getSelection().anchorNode.parentNode.textContent"),
+            "row " + std::to_string(matches - 1));
+  p.b->mnuFindNext_Click();
+  EXPECT_TRUE(p.Shows("1 of " + all)) << p.b->findBar.Result();
+
+  p.b->findBar.Close();
+  EXPECT_TRUE(PumpUntil([&] { return highlighted() == "-1"; }, 10000)) << "closing takes the highlights away";
+}
+
+TEST(FindOnEngine, TypingAPhraseOnALongPageShowsOnlyTheAnswersForTheWholePhrase) {
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += "<p>Paragraph " + std::to_string(i) + " of a long page of plain words.</p>";
+  body += "<p>The end holds one rare phrase.</p>";
+  FindPage p(body);
+  ASSERT_TRUE(p.loaded);
+  // Every text typed on the way is on the page, so no answer may say
+  // "Not found". Some keys come before the engine answered the one before,
+  // some after: answers for shorter texts arrive while the phrase is typed.
+  std::vector<std::string> shown;
+  const sigc::connection watch = p.b->brwWebBrowser->FindResult.connect(
+      [&](const PageFindResult&) { shown.push_back(p.b->findBar.Result()); });
+  const std::string phrase = "one rare phrase";
+  for (size_t n = 1; n <= phrase.size(); ++n) {
+    p.b->findBar.entry().set_text(phrase.substr(0, n));
+    if (n % 3 == 0) ASSERT_TRUE(test::EngineCaughtUp(p.view));
+  }
+  EXPECT_TRUE(p.Shows("1 of 1")) << p.b->findBar.Result();
+  ASSERT_TRUE(test::EngineCaughtUp(p.view));
+  EXPECT_EQ(p.b->findBar.Result(), "1 of 1");
+  EXPECT_EQ(test::PageAnswer(p.view, "getSelection().toString()"), phrase);
+  for (const std::string& s : shown) EXPECT_NE(s, "Not found") << "an answer for another text was shown";
+  EXPECT_FALSE(shown.empty());
+}
+
 TEST(ZoomOnEngine, StepsTheEnginesLevelHoldsItAcrossNavigationsAndCtrl0ResetsIt) {
   LocalServer server;
   server.route("/", {200, LocalServer::Page("First", "<p>first</p>")});

@@ -27,7 +27,15 @@ void FakeWebControl::CancelFileDownload(int id) { Record("CancelFileDownload:" +
 
 void FakeWebControl::Find(const std::string& text, bool again, bool backwards) {
   Record((again ? (backwards ? "FindPrevious:" : "FindNext:") : "Find:") + text);
-  FindResult.emit(matches ? matches(text) : 0);
+  if (!again || text != find_text_) {
+    find_text_ = text;
+    find_at_.Reset(matches ? matches(text) : 0);
+  } else if (backwards) {
+    find_at_.Previous();
+  } else {
+    find_at_.Next();
+  }
+  FindResult.emit(PageFindResult{find_at_.current(), find_at_.total(), PageFindResult::Count::Exact});
 }
 
 std::vector<std::string> FakeWebControl::navigations() const {

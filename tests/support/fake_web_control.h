@@ -26,7 +26,10 @@ class FakeWebControl : public WebControl {
   void SetWidth(float twips) override { width = twips; }
   float Width() const override { return width; }
   void Find(const std::string& text, bool again, bool backwards) override;
-  void FindEnd() override { Record("FindEnd"); }
+  void FindEnd() override {
+    Record("FindEnd");
+    find_text_.clear();
+  }
   void SetZoom(double level) override { zoom = level; }
   double Zoom() const override { return zoom; }
   Gtk::Widget& widget() override { return view_; }
@@ -51,12 +54,15 @@ class FakeWebControl : public WebControl {
   bool can_go_back = false;
   bool can_go_forward = false;
   double zoom = 1.0;
-  // The matches Find reports at once for each text (none for a text not listed).
+  // The matches Find reports at once for each text (none for a text not
+  // listed); it steps round them as the engine does.
   std::function<unsigned(const std::string& text)> matches;
 
  private:
   void Record(std::string call);
   Gtk::Label view_;
+  std::string find_text_;
+  FindPosition find_at_;
 };
 
 }  // namespace tarnwick

@@ -44,5 +44,19 @@ TEST(FindPosition, StepsRoundInBothDirections) {
   EXPECT_EQ(at.Text(), "Not found");
 }
 
+TEST(PageFindResult, SaysWhereTheFindStandsAndNeverShowsTheCapAsACount) {
+  using Count = PageFindResult::Count;
+  struct Case { PageFindResult result; const char* text; };
+  const Case cases[] = {
+      {{0, 0, Count::Exact}, "Not found"},
+      {{3, 12, Count::Exact}, "3 of 12"},
+      {{1, 1, Count::Counting}, "1 of \u2026"},
+      {{1, kPageFindCountCap, Count::AtLeast}, "1 of 1000+"},
+      {{1001, kPageFindCountCap, Count::AtLeast}, "1001 of 1001+"},  // stepped past the counted ones
+      {{2, 1, Count::Exact}, "2 of 2"},  // a match found after the count: the page grew
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result.Text(), c.text) << c.text;
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/files/find_text.h"
+
 #include <sigc++/sigc++.h>
 
 #include <cstdint>
@@ -35,11 +37,14 @@ class WebControl {
   virtual void SetWidth(float twips) = 0;
   virtual float Width() const = 0;
 
-  // Find in page: highlights every match of `text` (case ignored, the
-  // search wrapping round the page) and selects the first one, or with
-  // `again` the next match after the one selected (the one before when
-  // `backwards`). FindResult follows with the number of matches, 0 when
-  // there is none. FindEnd takes the highlights away.
+  // Find in page (case ignored, the search wrapping round the page): selects
+  // the first match of `text` from the top and shows it, or with `again` the
+  // next match after the one selected (the one before when `backwards`).
+  // FindResult follows with where the find stands: first the match selected,
+  // then again once the matches are counted (up to kPageFindCountCap, the
+  // ones counted highlighted). A new text given before an answer came
+  // replaces the search under way, whose answers are never raised. FindEnd
+  // takes the highlights away.
   virtual void Find(const std::string& text, bool again, bool backwards) = 0;
   virtual void FindEnd() = 0;
 
@@ -81,7 +86,7 @@ class WebControl {
   // The address argument is the page that navigated; handlers read
   // LocationURL and LocationName instead.
   sigc::signal<void(const std::string& address)> NavigateComplete2;
-  sigc::signal<void(unsigned matches)> FindResult;
+  sigc::signal<void(const PageFindResult& result)> FindResult;
 
   sigc::signal<void(int id, const std::string& file_name)> FileDownloadStart;
   // `total` is -1 when the server did not say how long the file is.

@@ -181,7 +181,6 @@ WebKitControl::~WebKitControl() {
   stop_grace_.disconnect();
   DenyWaitingPermissions();
   g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
   g_object_unref(view_);

@@ -22,6 +22,7 @@ typedef struct _WebKitContextMenu WebKitContextMenu;
 typedef struct _WebKitHitTestResult WebKitHitTestResult;
 typedef struct _GCancellable GCancellable;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _JSCValue JSCValue;
 
 namespace tarnwick {
 
@@ -63,13 +64,10 @@ class WebKitDownloads;
 //   load-failed                     -> a page of our own naming the address and
 //                                      the reason (a cancelled load shows none).
 //   web-process-terminated          -> a page offering to load the page again.
-//   the find controller's counted-matches, found-text and
-//   failed-to-find-text             -> FindResult(matches). The engine is
-//                                      asked one thing at a time: a text typed
-//                                      or a step taken while it still answers
-//                                      waits its turn (of the texts, only the
-//                                      last), and only the last text's answers
-//                                      are raised.
+//   find in the page                -> FindResult: a script of ours walks the
+//                                      page's text in slices (webkit_find.cpp);
+//                                      a new text stops the search before it,
+//                                      whose answers are never raised.
 // Stop before the engine started the load stops it as soon as it starts.
 // A javascript: address is not opened: text from the address box, the
 // favorites file or a link meant for a new window never runs as code in the
@@ -251,20 +249,12 @@ class WebKitControl : public WebControl {
   sigc::connection failure_page_;  // our page for an error answer with nothing to show
   sigc::connection stop_grace_;  // ends a web process still busy after Stop
   bool ended_busy_ = false;      // ... and did so
-  void FindNew(const std::string& text, bool backwards);
-  void FindStep(bool backwards);
-  void FindAskNext();
-  void FindCounted(unsigned matches);
-  void FindSearched(bool found);
-  // True while the engine has answers to give (and they are not overdue).
-  bool FindWaitsForEngine();
-  std::string find_text_;      // the text the engine's find controller holds
-  unsigned find_matches_ = 0;  // its matches, as the engine counted them
-  unsigned find_counting_ = 0;   // counts asked for, not yet answered
-  unsigned find_searching_ = 0;  // searches and steps asked for, not yet answered
-  int64_t find_asked_at_ = 0;    // when the engine was last asked (monotonic)
-  std::optional<std::string> find_next_;  // a new text waiting its turn
-  std::vector<bool> find_steps_;          // steps waiting their turn (true: back)
+  // Asks the page's find script (webkit_find.cpp) for `op` of the search
+  // find_search_; its answer comes to FindAnswered.
+  void FindAsk(const char* op, const std::string& text, bool backwards);
+  void FindAnswered(JSCValue* answer);
+  std::string find_text_;      // the text of the search under way, empty when none
+  unsigned find_search_ = 0;   // the number of the search under way
   std::unique_ptr<WebKitDownloads> downloads_;
   sigc::connection crash_page_;
   sigc::connection open_later_;

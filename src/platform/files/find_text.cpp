@@ -66,4 +66,15 @@ std::string FindPosition::Text() const {
   return std::to_string(current_) + " of " + std::to_string(total_);
 }
 
+std::string PageFindResult::Text() const {
+  if (current == 0) return "Not found";
+  const std::string at = std::to_string(current) + " of ";
+  switch (count) {
+    case Count::Counting: return at + "\u2026";
+    case Count::AtLeast: return at + std::to_string(std::max(total, current)) + "+";
+    case Count::Exact: break;
+  }
+  return at + std::to_string(std::max(total, current));
+}
+
 }  // namespace tarnwick

@@ -45,4 +45,23 @@ class FindPosition {
   unsigned total_ = 0, current_ = 0;
 };
 
+// More matches of a find in a page than this are not counted: the find bar
+// says "1 of 1000+".
+constexpr unsigned kPageFindCountCap = 1000;
+
+// Where a find in a page stands: the match selected (1 for the first, 0 when
+// there is none) and the number of matches, which may be still being
+// counted or a lower bound where counting stopped.
+struct PageFindResult {
+  enum class Count { Exact, AtLeast, Counting };
+  unsigned current = 0;
+  unsigned total = 0;
+  Count count = Count::Exact;
+  // "3 of 12", "1 of 1000+", "1 of \u2026" while counting, "Not found".
+  std::string Text() const;
+  bool operator==(const PageFindResult& o) const {
+    return current == o.current && total == o.total && count == o.count;
+  }
+};
+
 }  // namespace tarnwick
