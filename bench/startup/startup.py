@@ -14,7 +14,10 @@ Start-up: the span from starting the process to the /loaded request of the
 small page, `runs` times per program after one warm-up each, the programs
 alternating run by run (ABBA), each run with a fresh profile (HOME and the
 XDG folders in a new temporary folder, a new application folder for
-Tarnwick). Reports medians, minimum and the ratio of the medians.
+Tarnwick) and a fresh private session bus (a dbus-daemon of its own, started
+before the clock starts, which launches whatever desktop services are
+installed, xdg-desktop-portal among them, as a desktop's bus does). Reports
+medians, minimum and the ratio of the medians.
 
 Stages: both programs run with TARNWICK_STARTUP_TRACE set and write the time
 each start-up stage was reached; the medians (ms after the process started)
@@ -113,9 +116,19 @@ def cpu_seconds(pids):
     return ticks
 
 
-def launch(program, page, token, profile):
+def private_bus(profile):
+    """A session bus of the run's own; returns (daemon, address)."""
+    runtime = os.path.join(profile, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+    return daemon, daemon.stdout.readline().strip(), runtime
+
+
+def launch(program, page, token, profile, bus, runtime):
     """Starts one program on a fresh profile; returns (process, argv start time)."""
-    env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=os.path.join(profile, "config"),
+    env = dict(os.environ, HOME=profile, DBUS_SESSION_BUS_ADDRESS=bus, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(profile, "config"),
                XDG_DATA_HOME=os.path.join(profile, "data"), XDG_CACHE_HOME=os.path.join(profile, "cache"),
                TARNWICK_STARTUP_TRACE="1")
     home = "%s/%s?%s" % (base, page, token)
@@ -149,7 +162,8 @@ def one_run(program, page, token, idle=False):
     global current
     profile = tempfile.mkdtemp(prefix="tarnwick-bench-")
     run = current = Run(token)
-    proc, start, stderr = launch(program, page, token, profile)
+    daemon, bus, runtime = private_bus(profile)
+    proc, start, stderr = launch(program, page, token, profile, bus, runtime)
     result = None
     if run.loaded.wait(30):
         stages = stages_of(stderr, start)
@@ -175,8 +189,23 @@ def one_run(program, page, token, idle=False):
         proc.kill()
         proc.wait()
     current = None
+    # The bus and the services it started (the document portal mounts a file
+    # system in the run's runtime folder).
+    services = family(daemon.pid) - {daemon.pid}
+    daemon.terminate()
+    daemon.wait()
+    for pid in services:
+        try:
+            os.kill(pid, 15)
+        except OSError:
+            pass
+    subprocess.run(["fusermount3", "-u", "-z", os.path.join(runtime, "doc")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     stderr.close()
-    shutil.rmtree(profile, ignore_errors=True)
+    try:
+        shutil.rmtree(profile, ignore_errors=True)
+    except OSError:
+        pass
     return result
 
 
@@ -194,18 +223,21 @@ def token():
 for program in PROGRAMS:  # warm the file cache
     one_run(program, "small", token())
 
-startup = {p: [] for p in PROGRAMS}
+PAGES = ["small", "long"]
+startup = {page: {p: [] for p in PROGRAMS} for page in PAGES}
 stages = {p: {} for p in PROGRAMS}
-for i in range(runs):
-    order = PROGRAMS if i % 2 == 0 else PROGRAMS[::-1]
-    for program in order:
-        r = one_run(program, "small", token())
-        if r is None:
-            print("%s: run %d did not load" % (program, i), file=sys.stderr)
-            continue
-        startup[program].append(r["startup"])
-        for name, t in r["stages"].items():
-            stages[program].setdefault(name, []).append(t)
+for page in PAGES:
+    for i in range(runs):
+        order = PROGRAMS if i % 2 == 0 else PROGRAMS[::-1]
+        for program in order:
+            r = one_run(program, page, token())
+            if r is None:
+                print("%s: %s page run %d did not load" % (program, page, i), file=sys.stderr)
+                continue
+            startup[page][program].append(r["startup"])
+            if page == "small":
+                for name, t in r["stages"].items():
+                    stages[program].setdefault(name, []).append(t)
 
 idle = {p: [] for p in PROGRAMS}
 settled = {p: [] for p in PROGRAMS}
@@ -221,18 +253,22 @@ for i in range(idle_runs):
 server.shutdown()
 
 mode = os.environ.get("WEBKIT_DISABLE_DMABUF_RENDERER", "unset (both programs set it to 1)")
-print("WEBKIT_DISABLE_DMABUF_RENDERER=%s, sandbox on in both, fresh profile per run" % mode)
+portal = os.path.exists("/usr/share/dbus-1/services/org.freedesktop.portal.Desktop.service")
+print("WEBKIT_DISABLE_DMABUF_RENDERER=%s, sandbox on in both, fresh profile and session bus per run, "
+      "xdg-desktop-portal %s" % (mode, "installed" if portal else "not installed"))
 print()
-print("start-up, process start to the small page's load event (%d runs each, alternating):" % runs)
-for program in PROGRAMS:
-    t = startup[program]
-    if t:
-        print("  %-28s median %4.0f ms  min %4.0f ms  max %4.0f ms  (%d runs)" %
-              (NAMES[program], statistics.median(t), min(t), max(t), len(t)))
-if startup["bare"] and startup["tarnwick"]:
-    print("  ratio Tarnwick / bare: %.3f" % (statistics.median(startup["tarnwick"]) / statistics.median(startup["bare"])))
+for page in PAGES:
+    print("start-up, process start to the %s page's load event (%d runs each, alternating):" % (page, runs))
+    for program in PROGRAMS:
+        t = startup[page][program]
+        if t:
+            print("  %-28s median %4.0f ms  min %4.0f ms  max %4.0f ms  (%d runs)" %
+                  (NAMES[program], statistics.median(t), min(t), max(t), len(t)))
+    if startup[page]["bare"] and startup[page]["tarnwick"]:
+        print("  ratio Tarnwick / bare: %.3f" %
+              (statistics.median(startup[page]["tarnwick"]) / statistics.median(startup[page]["bare"])))
 print()
-print("stages, median ms after the process started:")
+print("stages (small page), median ms after the process started:")
 names = sorted({n for p in PROGRAMS for n in stages[p]},
                key=lambda n: min(statistics.median(stages[p][n]) for p in PROGRAMS if n in stages[p]))
 print("  %-20s %10s %10s" % ("stage", "bare", "Tarnwick"))

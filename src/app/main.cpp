@@ -3,6 +3,7 @@
 #include "browser/frm_browser.h"
 #include "history/history_keeping.h"
 #include "platform/toolkit/gtk_message_boxes.h"
+#include "platform/files/desktop_services.h"
 #include "platform/files/startup_trace.h"
 #include "platform/toolkit/vanished_windows.h"
 #include "platform/engine/webkit_control.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
   tarnwick::StartupStage("main");
+  tarnwick::StartDesktopServicesEarly();
   // Every start is a program of its own, as it always was: no start hands
   // its work to one already running. The one argument read is --private:
   // the engine's ephemeral session, no history and no crash note. The
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tarnwick::WebControl> first_control = std::make_unique<tarnwick::WebKitControl>(&boxes);
   std::optional<tarnwick::App> app;
   application->signal_activate().connect([&] {
+    tarnwick::StartupStage("activated");
     tarnwick::PassErrorsOfVanishedWindows();
     // The program ends when it says so (closing the main window), not when
     // its last window is gone.
