@@ -38,6 +38,17 @@ TEST(FindOnEngine, CountsTheMatchesOfAWordStepsRoundAndSaysWhenThereIsNone) {
   EXPECT_TRUE(result("4 of 4")) << b.findBar.Result();
   b.findBar.entry().set_text("wordless");
   EXPECT_TRUE(result("Not found")) << b.findBar.Result();
+
+  // The page loaded again holds no search: the next step starts over from
+  // the top and counts anew.
+  b.findBar.entry().set_text("word");
+  EXPECT_TRUE(result("1 of 4")) << b.findBar.Result();
+  b.brwWebBrowser->Refresh();
+  WebKitWebView* view = static_cast<WebKitControl&>(*b.brwWebBrowser).view();
+  ASSERT_TRUE(test::EngineCaughtUp(view));
+  b.mnuFindNext_Click();
+  b.mnuFindNext_Click();
+  EXPECT_TRUE(result("2 of 4")) << b.findBar.Result();
 }
 
 TEST(FindOnEngine, TypingFasterThanTheEngineAnswersShowsTheLastTextAndTheMatchTheEngineIsAt) {

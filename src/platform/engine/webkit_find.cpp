@@ -20,11 +20,13 @@ constexpr const char* kFindWorld = "tarnwick-find";
 
 // The find in the page. Each search has a number; find(g, text) starts one
 // (the search before it stops at its next slice), selects its first match
-// from the top of the page and shows it; count(g) counts on to the cap;
+// from the top of the page, shows it and counts on to the cap by itself;
+// count(g) answers once that count is done;
 // step(g, text, back) selects the next or previous match, and starts over
 // when the page is another since (a reload leaves no search behind);
 // end() takes the highlights away. Each answers {g, at, found, end,
-// counting, counted}, or {g, gone} for a search that another replaced.
+// counted}, with `started` when it started a search (whose count then goes
+// on by itself), or {g, gone} for a search that another replaced.
 //
 // A match lies within one text node; letters compare case-insensitively
 // (the regular expressions' Unicode case folding) and a space in the text
@@ -103,10 +105,19 @@ constexpr const char* kFindLibrary = R"JS((() => {
   }
   // Walks on until `want` matches are known or the text ends; false when a
   // newer search took over meanwhile.
+  // The matches found since the last slice are highlighted together: the
+  // engine repaints for each change of a highlight.
+  function mark(s) {
+    for (; s.marked < s.found.length && s.marked < cap; ++s.marked) {
+      const range = s.found[s.marked];
+      marks(s, range.startContainer.ownerDocument).all.add(range);
+    }
+  }
   async function grow(s, want) {
     let began = performance.now(), nodes = 0;
     while (s.found.length < want && !s.end) {
       if (++nodes % 256 === 0 && performance.now() - began > sliceMs) {
+        mark(s);
         await pause();
         if (s !== search) return false;
         began = performance.now();
@@ -125,10 +136,10 @@ constexpr const char* kFindLibrary = R"JS((() => {
         const range = new StaticRange({startContainer: node, startOffset: m.index,
                                        endContainer: node, endOffset: m.index + m[0].length});
         s.found.push(range);
-        if (s.found.length <= cap) marks(s, node.ownerDocument).all.add(range);
       }
       if (!m) s.node = null;
     }
+    mark(s);
     return true;
   }
   function reveal(range) {
@@ -163,8 +174,7 @@ constexpr const char* kFindLibrary = R"JS((() => {
     marks(s, doc).now.add(match);
     reveal(range);
   }
-  const answer = s => ({g: s.g, at: s.at + 1, found: s.found.length, end: s.end,
-                        counting: !!s.counting, counted: !!s.counted});
+  const answer = s => ({g: s.g, at: s.at + 1, found: s.found.length, end: s.end, counted: s.counted});
   const gone = g => ({g, gone: true});
   // Work that walks runs one piece at a time, in the order asked.
   function queue(s, work) {
@@ -175,7 +185,7 @@ constexpr const char* kFindLibrary = R"JS((() => {
   function find(g, text) {
     if (search) unmark(search);
     const s = search = {g, re: pattern(text), docs: documents(), doc: 0, walker: null, node: null, found: [],
-                        end: false, at: -1, marks: new Map(), queue: Promise.resolve(), counting: null,
+                        end: false, at: -1, marks: new Map(), marked: 0, queue: Promise.resolve(), counting: null,
                         counted: false, waiting: 0};
     seenElement = null;
     return queue(s, async () => {
@@ -183,23 +193,26 @@ constexpr const char* kFindLibrary = R"JS((() => {
       if (s.found.length) {
         s.at = 0;
         show(s);
+        count(s);  // goes on at once; its answer is asked for with count(g)
       }
-      return answer(s);
+      return {...answer(s), started: true};
     });
+  }
+  function count(s) {
+    if (!s.counting) {
+      s.counting = queue(s, async () => {
+        if (!await grow(s, cap + 1)) return gone(s.g);
+        s.counted = true;
+        return answer(s);
+      });
+    }
+    return s.counting;
   }
   return {
     find,
     count(g) {
       const s = search;
-      if (!s || s.g !== g) return gone(g);
-      if (!s.counting) {
-        s.counting = queue(s, async () => {
-          if (!await grow(s, cap + 1)) return gone(g);
-          s.counted = true;
-          return answer(s);
-        });
-      }
-      return s.counting;
+      return s && s.g === g ? count(s) : gone(g);
     },
     step(g, text, back) {
       const s = search;
@@ -312,7 +325,9 @@ void WebKitControl::FindAnswered(JSCValue* answer) {
   // answers to one replaced since say so or come late.
   if (find_text_.empty() || Number(answer, "g") != find_search_ || Flag(answer, "gone")) return;
   const bool end = Flag(answer, "end");
-  if (!end && !Flag(answer, "counting")) FindAsk("count", find_text_, false);
+  // A search started in the page (also anew by a step, after a reload)
+  // counts on by itself; its count's answer is asked for then.
+  if (!end && !Flag(answer, "counted") && Flag(answer, "started")) FindAsk("count", find_text_, false);
   PageFindResult result;
   result.current = Number(answer, "at");
   const unsigned found = Number(answer, "found");
