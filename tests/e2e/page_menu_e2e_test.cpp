@@ -165,7 +165,7 @@ TEST(FindOnEngine, CountsUpToTheCapHighlightsWhatItCountedAndStepsBeyond) {
   EXPECT_TRUE(p.Shows("1 of " + all)) << p.b->findBar.Result();
 
   p.b->findBar.Close();
-  EXPECT_TRUE(PumpUntil([&] { return highlighted() == "-1"; }, 10000)) << "closing takes the highlights away";
+  EXPECT_TRUE(PumpUntil([&] { return highlighted() == "0"; }, 10000)) << "closing takes the highlights away";
 }
 
 TEST(FindOnEngine, TypingAPhraseOnALongPageShowsOnlyTheAnswersForTheWholePhrase) {

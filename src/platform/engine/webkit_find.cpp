@@ -50,15 +50,15 @@ constexpr const char* kFindLibrary = R"JS((() => {
     new RegExp(text.replace(/[\\^$.*+?()[\]{}|\/]/g, "\\$&").replace(/\s+/g, "\\s+"), "giu");
   function documents() {
     const all = [];
-    const add = doc => {
-      all.push(doc);
-      for (const frame of doc.querySelectorAll("iframe, frame")) {
-        let inner = null;
-        try { inner = frame.contentDocument; } catch (e) {}
-        if (inner) add(inner);
+    const add = view => {
+      all.push(view.document);
+      for (let i = 0; i < view.frames.length; ++i) {
+        try {
+          if (view.frames[i].document) add(view.frames[i]);
+        } catch (e) {}  // a frame of another site
       }
     };
-    add(document);
+    add(window);
     return all;
   }
   function visible(node) {
@@ -71,24 +71,26 @@ constexpr const char* kFindLibrary = R"JS((() => {
     }
     return seenVisible;
   }
+  // Each page's two highlights are registered once and then only filled
+  // and emptied: registering them makes the engine restyle the whole page.
+  const registered = new WeakMap();
   function marks(s, doc) {
-    let m = s.marks.get(doc);
+    let m = registered.get(doc);
     if (!m) {
       const view = doc.defaultView;
       m = {all: new view.Highlight(), now: new view.Highlight()};
       m.now.priority = 1;
       view.CSS.highlights.set("tarnwick-find", m.all);
       view.CSS.highlights.set("tarnwick-find-current", m.now);
-      s.marks.set(doc, m);
+      registered.set(doc, m);
     }
+    s.marks.add(m);
     return m;
   }
   function unmark(s) {
-    for (const doc of s.marks.keys()) {
-      try {
-        doc.defaultView.CSS.highlights.delete("tarnwick-find");
-        doc.defaultView.CSS.highlights.delete("tarnwick-find-current");
-      } catch (e) {}
+    for (const m of s.marks) {
+      m.all.clear();
+      m.now.clear();
     }
     s.marks.clear();
   }
@@ -170,7 +172,7 @@ constexpr const char* kFindLibrary = R"JS((() => {
     const selection = doc.getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
-    for (const m of s.marks.values()) m.now.clear();
+    for (const m of s.marks) m.now.clear();
     marks(s, doc).now.add(match);
     reveal(range);
   }
@@ -185,7 +187,7 @@ constexpr const char* kFindLibrary = R"JS((() => {
   function find(g, text) {
     if (search) unmark(search);
     const s = search = {g, re: pattern(text), docs: documents(), doc: 0, walker: null, node: null, found: [],
-                        end: false, at: -1, marks: new Map(), marked: 0, queue: Promise.resolve(), counting: null,
+                        end: false, at: -1, marks: new Set(), marked: 0, queue: Promise.resolve(), counting: null,
                         counted: false, waiting: 0};
     seenElement = null;
     return queue(s, async () => {
