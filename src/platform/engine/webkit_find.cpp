@@ -108,7 +108,8 @@ constexpr const char* kFindLibrary = R"JS((() => {
   // Walks on until `want` matches are known or the text ends; false when a
   // newer search took over meanwhile.
   // The matches found since the last slice are highlighted together: the
-  // engine repaints for each change of a highlight.
+  // engine repaints for each change of a highlight. Only the count
+  // highlights; the search for the first match leaves it to the count.
   function mark(s) {
     for (; s.marked < s.found.length && s.marked < cap; ++s.marked) {
       const range = s.found[s.marked];
@@ -119,7 +120,7 @@ constexpr const char* kFindLibrary = R"JS((() => {
     let began = performance.now(), nodes = 0;
     while (s.found.length < want && !s.end) {
       if (++nodes % 256 === 0 && performance.now() - began > sliceMs) {
-        mark(s);
+        if (s.counting) mark(s);
         await pause();
         if (s !== search) return false;
         began = performance.now();
@@ -141,7 +142,7 @@ constexpr const char* kFindLibrary = R"JS((() => {
       }
       if (!m) s.node = null;
     }
-    mark(s);
+    if (s.counting) mark(s);
     return true;
   }
   function reveal(range) {
@@ -172,9 +173,11 @@ constexpr const char* kFindLibrary = R"JS((() => {
     const selection = doc.getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
+    // Shown before it is highlighted: a change of the highlights restyles
+    // the page, which the measuring in reveal() would wait for.
+    reveal(range);
     for (const m of s.marks) m.now.clear();
     marks(s, doc).now.add(match);
-    reveal(range);
   }
   const answer = s => ({g: s.g, at: s.at + 1, found: s.found.length, end: s.end, counted: s.counted});
   const gone = g => ({g, gone: true});
