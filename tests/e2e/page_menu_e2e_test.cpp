@@ -183,7 +183,9 @@ TEST(FindOnEngine, TypingAPhraseOnALongPageShowsOnlyTheAnswersForTheWholePhrase)
   const std::string phrase = "one rare phrase";
   for (size_t n = 1; n <= phrase.size(); ++n) {
     p.b->findBar.entry().set_text(phrase.substr(0, n));
-    if (n % 3 == 0) ASSERT_TRUE(test::EngineCaughtUp(p.view));
+    if (n % 3 == 0) {
+      ASSERT_TRUE(test::EngineCaughtUp(p.view));
+    }
   }
   EXPECT_TRUE(p.Shows("1 of 1")) << p.b->findBar.Result();
   ASSERT_TRUE(test::EngineCaughtUp(p.view));

@@ -259,7 +259,7 @@ const std::string& FindCall() {
   static const std::string body = [] {
     std::string library = kFindLibrary;
     library.replace(library.find("CAP"), 3, std::to_string(kPageFindCountCap));
-    return "return (globalThis.tarnwickFind ??= " + library + ")[op](g, text, back);";
+    return "return (globalThis.tarnwickFind ?" "?= " + library + ")[op](g, text, back);";
   }();
   return body;
 }
@@ -311,7 +311,7 @@ void WebKitControl::FindAsk(const char* op, const std::string& text, bool backwa
   webkit_web_view_call_async_javascript_function(
       view_, FindCall().c_str(), -1, g_variant_builder_end(&args), kFindWorld, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<FindAsked> asked(static_cast<FindAsked*>(data));
+        std::unique_ptr<FindAsked> question(static_cast<FindAsked*>(data));
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
         if (!value) {  // the page went (a navigation) before it answered
@@ -319,7 +319,7 @@ void WebKitControl::FindAsk(const char* op, const std::string& text, bool backwa
           g_error_free(error);
           return;
         }
-        if (asked->alive.lock() && jsc_value_is_object(value)) asked->control->FindAnswered(value);
+        if (question->alive.lock() && jsc_value_is_object(value)) question->control->FindAnswered(value);
         g_object_unref(value);
       },
       asked);
