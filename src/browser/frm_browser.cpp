@@ -236,7 +236,6 @@ void frmBrowser::BuildStatusStrip() {
   lbBrowserCaption.set_halign(Gtk::ALIGN_START);
   lbBrowserCaption.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
   lbBrowserCaption.set_single_line_mode(true);
-  lbBrowserCaption.get_accessible()->set_name("Status");
   ProgressBar1.set_size_request(TwipsToPixels(5655), -1);
   ProgressBar1.set_valign(Gtk::ALIGN_CENTER);
   ProgressBar1.get_accessible()->set_name("Progress");

@@ -3,6 +3,7 @@
 #include "browser/address_suggestions.h"
 #include "browser/download_flow.h"
 #include "favorites/favorites_panel.h"
+#include "platform/toolkit/accessible.h"
 #include "platform/toolkit/command_table.h"
 #include "platform/toolkit/find_bar.h"
 #include "platform/files/find_text.h"
@@ -137,7 +138,7 @@ class frmBrowser : public Form {
   FavoritesPanel FrameFavorites;
   FindBar findBar;  // over the status strip while open
   Gtk::Box Frame1{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Label lbBrowserCaption;
+  StatusLine lbBrowserCaption;
   ProgressBar ProgressBar1;
 
  protected:

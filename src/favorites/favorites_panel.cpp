@@ -7,6 +7,7 @@
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
 
 #include <utility>
 
@@ -129,6 +130,8 @@ void FavoritesPanel::Open(ListBox& shown, ListBox& hidden, const char* use) {
   shown.show();
   hidden.hide();
   page_.SetWidth(kPageWidthBesidePanel);
+  // The keys go to the list, as they would in any panel opened to choose.
+  shown.view().grab_focus();
 }
 
 void FavoritesPanel::ViewFavorites() { Open(List1, List2, kOpenUse); }
@@ -136,7 +139,12 @@ void FavoritesPanel::ViewFavorites() { Open(List1, List2, kOpenUse); }
 void FavoritesPanel::DeleteFavorite() { Open(List2, List1, kDeleteUse); }
 
 void FavoritesPanel::Close() {
+  // The keys were in the panel: they go back to the page, not nowhere.
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  const bool had_focus = focus && (focus == this || focus->is_ancestor(*this));
   hide();
+  if (had_focus) page_.widget().grab_focus();
   page_.SetWidth(kPageWidthFull);
 }
 

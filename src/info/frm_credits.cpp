@@ -5,6 +5,7 @@
 #include "info/info_pictures.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/safe_file.h"
+#include "platform/toolkit/accessible.h"
 #include "platform/toolkit/twips.h"
 
 #include <gtkmm/stylecontext.h>
@@ -82,6 +83,15 @@ frmCredits::frmCredits(App& program) : Form(program), label_colour_(Gtk::CssProv
   Label1.set_xalign(0.5f);
   Label1.set_yalign(0.0f);
   Label1Box.add(Label1);
+  // "CLOSE" is a button to the keyboard and to a screen reader: Tab reaches
+  // it and Enter or the space bar closes the window as a click does. Esc
+  // still does nothing. The buttons below the client area are never seen,
+  // so they never take the focus, nor does the rolling text.
+  ActAsButton(Label1Box, "CLOSE", [this] { Label1_Click(); });
+  for (Gtk::Widget* hidden : std::initializer_list<Gtk::Widget*>{&cmdOk, &cmdCredits, &txtScroll})
+    hidden->set_can_focus(false);
+  txtScroll.get_accessible()->set_name("Credits");
+  picture.get_accessible()->set_name("Tarnwick, a small web browser");
 
   // Stacking from the bottom: the label on the window's own surface, the
   // picture box over it, the text box in front. The buttons lie below the
@@ -226,6 +236,8 @@ void frmCredits::Label1_Click() {
   app.windows.unload(*this);
 }
 
-void frmCredits::txtScroll_GotFocus() { cmdOk.grab_focus(); }
+// The focus goes on to "CLOSE", the one control the keyboard can use: the
+// hidden button the focus once went to is never seen.
+void frmCredits::txtScroll_GotFocus() { Label1Box.grab_focus(); }
 
 }  // namespace tarnwick

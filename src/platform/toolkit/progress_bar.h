@@ -1,11 +1,12 @@
 #pragma once
-#include <gtkmm/progressbar.h>
+#include "platform/toolkit/accessible.h"
 
 namespace tarnwick {
 
 // A progress bar with a range of 0 to 100 that holds its value at single
-// precision, exactly as it was set; a value outside the range is refused.
-class ProgressBar : public Gtk::ProgressBar {
+// precision, exactly as it was set; a value outside the range is refused. A
+// screen reader hears its changes politely, a tenth at a time.
+class ProgressBar : public AnnouncedProgressBar {
  public:
   ProgressBar() { set_fraction(0.0); }
   float Value() const { return value_; }
