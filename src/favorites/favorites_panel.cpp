@@ -131,7 +131,7 @@ void FavoritesPanel::Open(ListBox& shown, ListBox& hidden, const char* use) {
   hidden.hide();
   page_.SetWidth(kPageWidthBesidePanel);
   // The keys go to the list, as they would in any panel opened to choose.
-  shown.view().grab_focus();
+  shown.TakeFocus();
 }
 
 void FavoritesPanel::ViewFavorites() { Open(List1, List2, kOpenUse); }

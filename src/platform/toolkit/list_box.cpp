@@ -69,7 +69,11 @@ ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
   set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   set_shadow_type(Gtk::SHADOW_IN);
   add(view_);
-  view_.signal_row_activated().connect([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { DblClick.emit(); });
+  view_.signal_row_activated().connect([this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+    // Enter on the keyboard's cursor chooses that entry first.
+    if (!view_.get_selection()->is_selected(path)) view_.get_selection()->select(path);
+    DblClick.emit();
+  });
   view_.get_selection()->signal_changed().connect([this] {
     if (ListIndex() >= 0) Click.emit();
   });
@@ -161,6 +165,16 @@ void ListBox::SetListIndex(int index) {
   auto it = At(index);
   if (it) view_.get_selection()->select(it);
   else view_.get_selection()->unselect_all();
+}
+
+void ListBox::TakeFocus() {
+  // Focused without a cursor, the view would choose its first entry; in this
+  // mode it only puts the cursor there.
+  const auto selection = view_.get_selection();
+  const bool chosen = ListIndex() >= 0;
+  if (!chosen) selection->set_mode(Gtk::SELECTION_MULTIPLE);
+  view_.grab_focus();
+  if (!chosen) selection->set_mode(Gtk::SELECTION_SINGLE);
 }
 
 std::string ListBox::Text() const { return List(ListIndex()); }

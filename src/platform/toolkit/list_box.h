@@ -54,6 +54,10 @@ class ListBox : public Gtk::ScrolledWindow {
   sigc::signal<void()> Click;
   sigc::signal<void()> DblClick;
 
+  // Gives the list the keyboard focus without choosing an entry: the first
+  // one is under the keyboard's cursor, and Enter there chooses it.
+  void TakeFocus();
+
   Gtk::TreeView& view() { return view_; }
 
  private:
