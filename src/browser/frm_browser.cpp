@@ -108,7 +108,7 @@ frmBrowser::~frmBrowser() {
 }
 
 void frmBrowser::BuildMenus() {
-  for (Gtk::MenuItem* entry : {&mnuCancelDownloads, &mnuHistory, &mnuClose}) file_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuNewWindow, &mnuCancelDownloads, &mnuHistory, &mnuClose}) file_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData}) options_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
@@ -120,6 +120,8 @@ void frmBrowser::BuildMenus() {
   for (Gtk::MenuItem* entry : {&mnuZoomIn, &mnuZoomOut, &mnuNormalSize}) page_menu_.append(*entry);
   page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
   page_menu_.append(mnuPrint);
+  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  page_menu_.append(mnuInspector);
   mnuFile.set_submenu(file_menu_);
   mnuFavorites.set_submenu(favorites_menu_);
   mnuOptions.set_submenu(options_menu_);
@@ -250,6 +252,15 @@ void frmBrowser::ConnectWebControl() {
   brwWebBrowser->DownloadComplete.connect([this] { brwWebBrowser_DownloadComplete(); });
   brwWebBrowser->NavigateComplete2.connect([this](const std::string& a) { brwWebBrowser_NavigateComplete2(a); });
   brwWebBrowser->FindResult.connect([this](unsigned matches) { brwWebBrowser_FindResult(matches); });
+  brwWebBrowser->NewWindowRequested.connect([this](const std::string& address) { OpenNewWindow(address); });
+  // The mouse's back and forward buttons (8 and 9) run Back and Forward,
+  // over the page and anywhere else in the window.
+  const auto back_forward = [this](GdkEventButton* e) {
+    if (e->type != GDK_BUTTON_PRESS || (e->button != 8 && e->button != 9)) return false;
+    return commands.Run(e->button == 8 ? "back" : "forward");
+  };
+  brwWebBrowser->widget().signal_button_press_event().connect(back_forward, false);
+  signal_button_press_event().connect(back_forward, false);
 }
 
 void frmBrowser::Load() {
@@ -287,7 +298,8 @@ void frmBrowser::OpenFirstPage() {
   }
   if (recovery.what == Recovery::TellOnly)
     app.boxes.Show(RecoveryRefused(recovery.address), MsgIcon::Warning, MsgButtons::OK);
-  brwWebBrowser->Navigate(HomePageAddress());
+  // An address from the command line opens in place of the home page.
+  brwWebBrowser->Navigate(app.start_address ? *app.start_address : HomePageAddress());
 }
 
 void frmBrowser::RecordVisit() {
@@ -485,6 +497,16 @@ void frmBrowser::mnuHelp_Click() { ShowHelp(app.boxes); }
 void frmBrowser::mnuClose_Click() { Shutdown(); }
 void frmBrowser::mnuHistory_Click() { app.windows.show<frmHistory>(); }
 void frmBrowser::mnuClearPrivateData_Click() { app.windows.show<frmClearPrivateData>(); }
+
+void frmBrowser::mnuNewWindow_Click() { OpenNewWindow(""); }
+
+void frmBrowser::OpenNewWindow(const std::string& address) {
+  std::string reason;
+  if (!app.new_window(address, &reason))
+    app.boxes.Show("A new window could not be opened.\n\n" + reason, MsgIcon::Warning, MsgButtons::OK);
+}
+
+void frmBrowser::mnuInspector_Click() { brwWebBrowser->ShowInspector(); }
 
 // ---- Find in the page ----
 

@@ -1,0 +1,48 @@
+// What every desktop browser offers on top of the page: the web inspector,
+// spell checking in the user's languages, and a sensible file to print to.
+#include "platform/engine/webkit_control.h"
+
+#include "platform/engine/spelling.h"
+#include "platform/files/download_target.h"
+#include "platform/files/glib_ptr.h"
+
+#include <glib.h>
+#include <webkit2/webkit2.h>
+
+namespace tarnwick {
+
+void WebKitControl::UseSpellChecking(WebKitWebContext* context) {
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); name && *name; ++name) names.emplace_back(*name);
+  const std::vector<std::string> languages = SpellingLanguages(names);
+  std::vector<const gchar*> list;
+  for (const std::string& language : languages) list.push_back(language.c_str());
+  list.push_back(nullptr);
+  // A language without a dictionary installed is left out by the engine:
+  // with none at all nothing is underlined, and nothing fails.
+  webkit_web_context_set_spell_checking_languages(context, list.data());
+  webkit_web_context_set_spell_checking_enabled(context, !languages.empty());
+}
+
+void WebKitControl::EnableInspector() {
+  // The inspector needs the engine's developer extras, which also put
+  // "Inspect Element" in the page's context menu.
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), TRUE);
+}
+
+void WebKitControl::ShowInspector() {
+  if (WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_)) webkit_web_inspector_show(inspector);
+}
+
+void WebKitControl::ProposePrintFile(WebKitPrintOperation* operation) {
+  GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+  GtkPrintSettings* proposed = settings ? gtk_print_settings_copy(settings) : gtk_print_settings_new();
+  gchar* folder = g_filename_to_uri(DocumentsFolder().c_str(), nullptr, nullptr);
+  if (folder) gtk_print_settings_set(proposed, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder);
+  g_free(folder);
+  gtk_print_settings_set(proposed, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, PrintFileName(LocationName()).c_str());
+  webkit_print_operation_set_print_settings(operation, proposed);
+  g_object_unref(proposed);
+}
+
+}  // namespace tarnwick
