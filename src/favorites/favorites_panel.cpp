@@ -71,8 +71,12 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   List2.ShortenWideEntries(ShortenAddress);
   // The delete list's tooltip shows the selected address whole too.
   List2.Click.connect([this] { List2.SetToolTipText(List2.Text()); });
-  List1.get_accessible()->set_name("Favorites");
-  List2.get_accessible()->set_name("Delete a favorite");
+  // The lists and the scrolled windows around them, which a screen reader
+  // meets first, carry the same names.
+  for (auto [list, name] : {std::pair{&List1, "Favorites"}, std::pair{&List2, "Delete a favorite"}}) {
+    list->get_accessible()->set_name(name);
+    list->view().get_accessible()->set_name(name);
+  }
   add(content_);
   content_.show_all();
   use_lines_.set_visible_child(lblListUse);

@@ -86,6 +86,7 @@ frmSearch::frmSearch(App& program)
   Label2.set_mnemonic_widget(*Combo1.get_entry());
   Text1.get_accessible()->set_name("Enter Search");
   Combo1.get_entry()->get_accessible()->set_name("Search Engines");
+  Combo1.get_accessible()->set_name("Search Engines");
   // Combo1's drop-down arrow is part of Combo1, not a tab stop of its own
   // (the list still opens with the mouse or Alt+Down).
   gtk_container_forall(GTK_CONTAINER(Combo1.gobj()), [](GtkWidget* part, gpointer) {

@@ -127,3 +127,144 @@ class Desktop:
                     process.wait()
         self.processes = []
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class LocalSite:
+    """Pages on 127.0.0.1 for the program to show: "/" titled "Home of the
+    test", and any other path a page titled by its path."""
+
+    def __init__(self):
+        import http.server
+        import threading
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            disable_nagle_algorithm = True
+
+            def do_GET(self):
+                title = "Home of the test" if self.path == "/" else self.path.strip("/")
+                body = (f"<!DOCTYPE html><html><head><title>{title}</title></head><body>"
+                        f"<h1>{title}</h1><p>Some text.</p><a href='/linked.html'>a link</a>"
+                        f"<p><textarea id='t'>wrod</textarea></p></body></html>").encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Program:
+    """The real program on a desktop, in an application folder of its own,
+    and its tree as a screen reader reads it."""
+
+    def __init__(self, desktop, exe, app_files, home_page, favorites=(), arguments=()):
+        import pyatspi
+        self.pyatspi = pyatspi
+        self.desktop = desktop
+        self.folder = tempfile.mkdtemp(prefix="app-", dir=desktop.dir)
+        shutil.copytree(os.path.join(app_files, "Credits"), os.path.join(self.folder, "Credits"))
+        os.makedirs(os.path.join(self.folder, "HomePage"))
+        with open(os.path.join(self.folder, "HomePage", "HomePage.ini"), "w", newline="") as f:
+            f.write(f"[DefaultPage]\r\nHomePage={home_page}\r\n")
+        os.makedirs(os.path.join(self.folder, "Favorites"))
+        with open(os.path.join(self.folder, "Favorites", "Favorites.ini"), "w", newline="") as f:
+            f.write("".join(f'"{address}"\r\n' for address in favorites))
+        env = dict(desktop.env, TARNWICK_APP_DIR=self.folder)
+        self.process = subprocess.Popen([exe, *arguments], env=env, stdin=subprocess.DEVNULL)
+        self.app = wait_for(self._find_app, 30, "the program on the accessibility bus")
+        self.main = wait_for(lambda: self.window(lambda w: w.name.startswith("Tarnwick")), 30, "the main window")
+
+    def _find_app(self):
+        for app in self.pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def windows(self):
+        return [w for w in self.app if w is not None]
+
+    def window(self, which):
+        for w in self.windows():
+            try:
+                if which(w) and self.showing(w):
+                    return w
+            except Exception:
+                continue
+        return None
+
+    def window_named(self, name, timeout=20.0):
+        return wait_for(lambda: self.window(lambda w: w.name == name), timeout, f"the window {name!r}")
+
+    def showing(self, obj):
+        return obj.getState().contains(self.pyatspi.STATE_SHOWING)
+
+    def walk(self, obj, showing_only=True):
+        """Every object below `obj` (not itself), depth first; below an object
+        that is not showing only with showing_only False."""
+        for child in obj:
+            if child is None:
+                continue
+            if showing_only and not self.showing(child):
+                continue
+            yield child
+            # A list's rows are read through its table interface.
+            if child.getRole() != self.pyatspi.ROLE_TABLE_CELL:
+                yield from self.walk(child, showing_only)
+
+    def focused(self, window):
+        for obj in self.walk(window):
+            if obj.getState().contains(self.pyatspi.STATE_FOCUSED):
+                return obj
+        return None
+
+    def extents(self, obj):
+        e = obj.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
+
+    def menu(self, *keys):
+        """Chooses a menu item of the main window from the keyboard: Alt and a
+        menu's letter, then the item's letter."""
+        self.focus_main()
+        self.keys(*keys)
+
+    def focus_main(self):
+        """The main window has the keys, as after a click on its title."""
+        def active():
+            if self.main.getState().contains(self.pyatspi.STATE_ACTIVE):
+                return True
+            subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                            "--name", "^Tarnwick Web Browser", "windowactivate"], env=self.desktop.env,
+                           check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return False
+        wait_for(active, 20, "the main window active")
+
+    def keys(self, *keys):
+        """Presses keys as the keyboard does (xdotool's names, "ctrl+w")."""
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=self.desktop.env, check=True)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.desktop.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()

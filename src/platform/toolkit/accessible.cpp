@@ -171,7 +171,7 @@ void ActAs(Gtk::Widget& control, Atk::Role role, const std::string& name, std::f
 StatusLine::StatusLine() : Glib::ObjectBase("TarnwickStatusLine"), Glib::ExtraClassInit(StatusLineClassInit) {}
 
 AnnouncedProgressBar::AnnouncedProgressBar()
-    : Glib::ObjectBase("TarnwickProgressBar"), Glib::ExtraClassInit(ProgressBarClassInit) {}
+    : Glib::ObjectBase(kTypeName), Glib::ExtraClassInit(ProgressBarClassInit) {}
 
 Decoration::Decoration() : Glib::ObjectBase("TarnwickDecoration"), Glib::ExtraClassInit(DecorationClassInit) {}
 

@@ -23,8 +23,10 @@ class StatusLine : public Glib::ExtraClassInit, public Gtk::Label {
 
 // A progress bar whose changes a screen reader hears politely and only in
 // steps of a tenth (and at the ends), not at each small change of a load.
+// A class derived from it names the type kTypeName itself.
 class AnnouncedProgressBar : public Glib::ExtraClassInit, public Gtk::ProgressBar {
  public:
+  static constexpr const char* kTypeName = "TarnwickProgressBar";
   AnnouncedProgressBar();
 };
 

@@ -8,7 +8,8 @@ namespace tarnwick {
 // screen reader hears its changes politely, a tenth at a time.
 class ProgressBar : public AnnouncedProgressBar {
  public:
-  ProgressBar() { set_fraction(0.0); }
+  // The base's own type name: the most derived class names the type.
+  ProgressBar() : Glib::ObjectBase(AnnouncedProgressBar::kTypeName) { set_fraction(0.0); }
   float Value() const { return value_; }
   // False, and the bar unchanged, for a value outside 0..100.
   bool SetValue(float value) {
