@@ -123,6 +123,12 @@ frmCredits::frmCredits(App& program) : Form(program), label_colour_(Gtk::CssProv
 
   txtScroll.signal_focus_in_event().connect([this](GdkEventFocus*) { txtScroll_GotFocus(); return false; }, true);
   tmrScroll.Tick.connect([this] { tmrScroll_Timer(); });
+  // A window manager may leave a new tool window without the keys; asked
+  // once it shows, it hands them over, so the keyboard reaches CLOSE.
+  signal_map_event().connect([this](GdkEventAny*) {
+    if (auto window = get_window()) window->focus(GDK_CURRENT_TIME);
+    return false;
+  }, true);
 }
 
 frmCredits::~frmCredits() { tmrScroll.Enabled = false; }

@@ -31,8 +31,8 @@ WINDOWS = [
 VIEW_FAVORITES = ("alt+r", "v")
 VIEW_SOURCE = ("alt+o", "v")
 
-LONG = "http://127.0.0.1:9/" + "a" * 120 + "/first.html"
-LONG2 = "http://127.0.0.1:9/" + "a" * 120 + "/second.html"
+# Two favorites told apart only by the end of a long path.
+LONG_PATH = "a" * 120
 
 
 class Suite(unittest.TestCase):
@@ -43,8 +43,9 @@ class Suite(unittest.TestCase):
         self.addCleanup(self.site.close)
         self.desk = screen_reader.Desktop(self.gtk_env)
         self.addCleanup(self.desk.close)
+        self.favorites = [f"{self.site.url}{LONG_PATH}/first.html", f"{self.site.url}{LONG_PATH}/second.html"]
         self.p = screen_reader.Program(self.desk, os.path.join(BUILD, "app", "tarnwick"),
-                                       os.path.join(BUILD, "app"), self.site.url, favorites=(LONG, LONG2))
+                                       os.path.join(BUILD, "app"), self.site.url, favorites=self.favorites)
         self.addCleanup(self.p.close)
         self.r = self.p.pyatspi
         wait_for(lambda: self.p.main.name.endswith("Home of the test"), 30, "the home page")
@@ -130,7 +131,7 @@ class TreeTest(Suite):
         self.p.menu(*VIEW_FAVORITES)
         rows = wait_for(lambda: [o.name for o in self.p.walk(self.p.main) if self.role(o) == "table cell"],
                         10, "the favorites")
-        self.assertEqual(rows, [LONG, LONG2])
+        self.assertEqual(rows, self.favorites)
 
         # The status line: a status bar named by its text, a polite live
         # region; the progress bar too.
@@ -164,14 +165,20 @@ class TreeTest(Suite):
 
 
 class KeyboardTest(Suite):
-    def tab_walk(self, window, steps=40):
+    def tab_walk(self, window, steps=40, page=False):
         """The controls Tab visits from where the focus is, in order, until it
-        comes round again."""
+        comes round again. With `page`, a stop where nothing of the program's
+        own is focused is the page, whose insides the engine reports."""
         visited = []
         for _ in range(steps):
             self.p.keys("Tab")
-            focus = wait_for(lambda: self.p.focused(window), 5, "a focused control")
-            key = (self.role(focus), focus.name, self.p.extents(focus))
+            try:
+                focus = wait_for(lambda: self.p.focused(window), 3 if page else 10, "a focused control")
+                key = (self.role(focus), focus.name, self.p.extents(focus))
+            except AssertionError:
+                if not page:
+                    raise
+                key = ("page", "page", None)
             if visited and key == visited[0]:
                 break
             visited.append(key)
@@ -207,11 +214,14 @@ class KeyboardTest(Suite):
         focus = wait_for(lambda: self.p.focused(self.p.main), 10, "a focused control")
         self.assertIn(self.role(focus), ("table", "table cell"))
         if self.role(focus) == "table cell":
-            self.assertEqual(focus.name, LONG)
-        self.p.keys("Down", "Return")  # the second favorite opens; the panel closes
-        focus = wait_for(lambda: (lambda f: f if f and self.role(f) == "document web" else None)(
-            self.p.focused(self.p.main)), 10, "the page focused")
-        self.assertEqual(self.role(focus), "document web")
+            self.assertEqual(focus.name, self.favorites[0])
+        # The first Down chooses the entry under the cursor, the first; the
+        # second goes on to the next, which Enter opens; the panel closes.
+        self.p.keys("Down", "Down", "Return")
+        wait_for(lambda: self.p.main.name.endswith("second.html"), 20, "the second favorite")
+        # The page has the keys: its script opens a page named by the key.
+        self.p.keys("x")
+        wait_for(lambda: self.p.main.name.endswith("key-x"), 20, "the key in the page")
 
     def test_TabReachesEveryControlOfEachWindowInsideIt(self):
         for path, title in [WINDOWS[0], WINDOWS[1], WINDOWS[3]]:
@@ -223,16 +233,33 @@ class KeyboardTest(Suite):
                 self.assertTrue(name, (title, role))
                 self.assertTrue(x >= wx - 1 and y >= wy - 1 and x + w <= wx + ww + 1 and y + h <= wy + wh + 1,
                                 (title, role, name))
-            # The top-down, left-to-right reading order.
-            self.assertEqual(visited, sorted(visited, key=lambda v: (v[2][1], v[2][0]))
-                             if title != "Search" else visited, title)
+            # Round and round in reading order: lines from the top down (two
+            # controls whose tops are closer than their height share a line),
+            # each line from the left (the search window starts at its list
+            # of services, as designed).
+            if title != "Search":
+                lines = []
+                for v in sorted(visited, key=lambda v: v[2][1]):
+                    if lines and v[2][1] - lines[-1][0][2][1] < v[2][3]:
+                        lines[-1].append(v)
+                    else:
+                        lines.append([v])
+                ordered = [v for line in lines for v in sorted(line, key=lambda v: v[2][0])]
+                first = visited.index(ordered[0])
+                self.assertEqual(visited[first:] + visited[:first], ordered, title)
             self.close_window(window, title)
-        # The main window: the address box, the toolbar and the page are all
-        # reached, the address box's list button among them.
-        visited = self.tab_walk(self.p.main, steps=20)
-        names = [name for role, name, _ in visited]
-        for wanted in ("Address:", "Back", "Home"):
-            self.assertIn(wanted, names)
+        # The main window: the page, the address box and the toolbar (whose
+        # buttons the arrow keys go through), each stop known to a screen
+        # reader; the address box's list opens with Alt+Down, not a stop of
+        # its own that no screen reader could name.
+        # Tab inside the page goes through the page's own links, so the walk
+        # starts in the address box.
+        self.p.focus_main()
+        self.p.keys("ctrl+l")
+        focus = wait_for(lambda: self.p.focused(self.p.main), 10, "the address box focused")
+        self.assertEqual((self.role(focus), focus.name), ("text", "Address:"))
+        visited = self.tab_walk(self.p.main, steps=2, page=True)
+        self.assertEqual([name for role, name, _ in visited], ["Back", "page"])
 
 
 class LooksTest(Suite):

@@ -141,10 +141,11 @@ class LocalSite:
             disable_nagle_algorithm = True
 
             def do_GET(self):
-                title = "Home of the test" if self.path == "/" else self.path.strip("/")
+                title = "Home of the test" if self.path == "/" else self.path.rsplit("/", 1)[-1]
                 body = (f"<!DOCTYPE html><html><head><title>{title}</title></head><body>"
                         f"<h1>{title}</h1><p>Some text.</p><a href='/linked.html'>a link</a>"
-                        f"<p><textarea id='t'>wrod</textarea></p></body></html>").encode()
+                        f"<script>addEventListener('keydown', e => {{ location.href = '/key-' + e.key; }});"
+                        f"</script></body></html>").encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
@@ -243,14 +244,19 @@ class Program:
 
     def focus_main(self):
         """The main window has the keys, as after a click on its title."""
+        self.activate(self.main, "^Tarnwick Web Browser")
+
+    def activate(self, window, title_pattern):
+        """Gives `window` the keys as the window manager does for a click on
+        it or Alt+Tab to it."""
         def active():
-            if self.main.getState().contains(self.pyatspi.STATE_ACTIVE):
+            if window.getState().contains(self.pyatspi.STATE_ACTIVE):
                 return True
             subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                            "--name", "^Tarnwick Web Browser", "windowactivate"], env=self.desktop.env,
+                            "--name", title_pattern, "windowactivate"], env=self.desktop.env,
                            check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             return False
-        wait_for(active, 20, "the main window active")
+        wait_for(active, 20, f"{title_pattern} active")
 
     def keys(self, *keys):
         """Presses keys as the keyboard does (xdotool's names, "ctrl+w")."""
