@@ -235,7 +235,10 @@ void frmBrowser::PlaceAddressBox() {
 }
 
 void frmBrowser::BuildStatusStrip() {
-  static const char* kCss = ".tarnwick-status { background-color: #C0C0C0; color: #000000; }";
+  // A strip a shade darker than the window, in the theme's own colours, so it
+  // stays readable in a dark or high-contrast theme.
+  static const char* kCss =
+      ".tarnwick-status { background-color: shade(@theme_bg_color, 0.85); color: @theme_fg_color; }";
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kCss);
   Frame1.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

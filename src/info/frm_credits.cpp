@@ -20,6 +20,7 @@ namespace {
 
 // Client area and control positions, in twips.
 constexpr int kClientWidth = 5160, kClientHeight = 3720;
+constexpr int kLabelTop = 3480;
 constexpr int kTextLeft = 1920, kTextWidth = 3255;
 constexpr int kPicWidth = 5175;
 // Pixels at the right of its width that a GtkTextView keeps free for the
@@ -96,16 +97,28 @@ frmCredits::frmCredits(App& program) : Form(program), label_colour_(Gtk::CssProv
   // Stacking from the bottom: the label on the window's own surface, the
   // picture box over it, the text box in front. The buttons lie below the
   // client area.
-  PlaceInTwips(surface, Label1Box, {0, 3480, 2055, 255});
+  PlaceInTwips(surface, Label1Box, {0, kLabelTop, 2055, 255});
   PlaceInTwips(surface, picScroll,
                {0, static_cast<int>(credits::kPicScrollTop), kPicWidth, static_cast<int>(credits::kPicScrollHeight)});
   PlaceInTwips(surface, cmdOk, {3000, 4200, 375, 375});
   PlaceInTwips(surface, cmdCredits, {3720, 4200, 375, 375});
   PlaceInTwips(surface, txtScroll, {kTextLeft, 0, kTextWidth, static_cast<int>(txtScrollHeight)});
-  surface.set_size(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
-  surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   add(surface);
   surface.show_all();
+  // Never seen (below the client area), so never shown: a screen reader
+  // does not meet them.
+  cmdOk.hide();
+  cmdCredits.hide();
+  // With the desktop's text larger than designed, "CLOSE" takes the height it
+  // needs and the window grows below to show it whole (measured once the
+  // label is in the window and shown, in the screen's font resolution).
+  int label_minimum = 0, label_natural = 0;
+  Label1.get_preferred_height(label_minimum, label_natural);
+  const int label_height = std::max(255, static_cast<int>(PixelsToTwips(label_natural)));
+  client_height_ = std::max(kClientHeight, kLabelTop + label_height - 15);
+  Label1Box.set_size_request(TwipsToPixels(2055), TwipsToPixels(label_height));
+  surface.set_size(TwipsToPixels(kClientWidth), TwipsToPixels(client_height_));
+  surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(client_height_));
 
   // Mouse moves: the window's surface and the label change the label's
   // colour; moves over the picture box and the text box stop there.
@@ -138,7 +151,7 @@ bool frmCredits::on_delete_event(GdkEventAny*) {
 }
 
 void frmCredits::Load() {
-  const Origin origin = CentreOnScreen(kClientWidth, kClientHeight);
+  const Origin origin = CentreOnScreen(kClientWidth, client_height_);
   Left = origin.Left;
   Top = origin.Top;
 

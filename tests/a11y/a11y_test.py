@@ -82,12 +82,18 @@ class Suite(unittest.TestCase):
                     problems.append(f"{where} is focusable at {(x, y, w, h)} outside its window {(wx, wy, ww, wh)}")
         return problems
 
+    # What a window cuts off by design: the credits roll through their
+    # window over a picture taller than it.
+    CUT_BY_DESIGN = {("Tarnwick Credits", "Credits"), ("Tarnwick Credits", "Tarnwick, a small web browser")}
+
     def cut_off(self, window):
         """The named controls that reach past their window's edges."""
         wx, wy, ww, wh = self.p.extents(window)
         out = []
         for obj in self.p.walk(window):
             if self.role(obj) in HOLDERS or self.role(obj) == "document web" or not obj.name.strip():
+                continue
+            if (window.name, obj.name) in self.CUT_BY_DESIGN:
                 continue
             x, y, w, h = self.p.extents(obj)
             if w <= 0 or h <= 0:
@@ -277,7 +283,8 @@ class LooksTest(Suite):
             window = self.open(path, title)
             self.p.keys("Tab")
             problems += self.cut_off(window)
-            shot = os.path.join(OUTPUT, f"{label}-{title.replace(' ', '-').lower()}.png")
+            slug = "".join(c if c.isalnum() else "-" for c in title.lower()).strip("-")
+            shot = os.path.join(OUTPUT, f"{label}-{slug}.png")
             self.p.screenshot(shot)
             self.close_window(window, title)
         return problems
@@ -286,13 +293,18 @@ class LooksTest(Suite):
 def looks_case(label, env):
     def test(self):
         self.assertEqual(self.looks(label), [])
+        if label == "Dark":
+            # The status strip follows the theme: dark, as the window is.
+            status = next(o for o in self.p.walk(self.p.main) if self.role(o) == "status bar")
+            x, y, w, h = self.p.extents(status)
+            self.assertLess(self.p.luminance(x + w + 4, y + h // 2), 0.5)
     return type(f"Looks_{label}", (LooksTest,), {"gtk_env": env, f"test_{label}": test})
 
 
-Looks_scale15 = looks_case("TextScale15", {"GDK_DPI_SCALE": "1.5"})
-Looks_scale2 = looks_case("TextScale2", {"GDK_DPI_SCALE": "2"})
-Looks_contrast = looks_case("HighContrast", {"GTK_THEME": "HighContrast"})
-Looks_dark = looks_case("Dark", {"GTK_THEME": "Adwaita:dark"})
+Looks_TextScale15 = looks_case("TextScale15", {"GDK_DPI_SCALE": "1.5"})
+Looks_TextScale2 = looks_case("TextScale2", {"GDK_DPI_SCALE": "2"})
+Looks_HighContrast = looks_case("HighContrast", {"GTK_THEME": "HighContrast"})
+Looks_Dark = looks_case("Dark", {"GTK_THEME": "Adwaita:dark"})
 del LooksTest
 
 

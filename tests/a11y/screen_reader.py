@@ -266,6 +266,14 @@ class Program:
         subprocess.run(["import", "-window", "root", path], env=self.desktop.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def luminance(self, x, y):
+        """How light the screen is at (x, y), from 0 (black) to 1 (white)."""
+        out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                             env=self.desktop.env, check=True, capture_output=True, text=True).stdout
+        import re
+        r, g, b = (int(v) for v in re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1]).groups())
+        return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
