@@ -191,15 +191,7 @@ void frmBrowser::BuildAddressStrip() {
   // Keys and the mouse wheel in the box edit the text or move the caret;
   // they never step through the list, which would replace the text and
   // open another page.
-  // The list's drop-down arrow is part of the box, not a tab stop of its own
-  // that a screen reader cannot name; the list opens with Alt+Down or the
-  // mouse.
-  gtk_container_forall(GTK_CONTAINER(cboAddress.gobj()), [](GtkWidget* part, gpointer) {
-    if (GTK_IS_CONTAINER(part))
-      gtk_container_forall(GTK_CONTAINER(part), [](GtkWidget* inner, gpointer) {
-        if (GTK_IS_TOGGLE_BUTTON(inner)) gtk_widget_set_can_focus(inner, FALSE);
-      }, nullptr);
-  }, nullptr);
+  KeepListButtonOutOfTabOrder(cboAddress);
   g_signal_connect(cboAddress.gobj(), "move-active", G_CALLBACK(+[](GtkComboBox* box, GtkScrollType, gpointer) {
     g_signal_stop_emission_by_name(box, "move-active");
   }), nullptr);

@@ -1,6 +1,7 @@
 #include "search/frm_search.h"
 
 #include "app/app.h"
+#include "platform/toolkit/accessible.h"
 #include "platform/toolkit/program_icon.h"
 #include "platform/toolkit/twips.h"
 #include "search/search_services.h"
@@ -91,12 +92,7 @@ frmSearch::frmSearch(App& program)
   Combo1.get_accessible()->set_name("Search Engines");
   // Combo1's drop-down arrow is part of Combo1, not a tab stop of its own
   // (the list still opens with the mouse or Alt+Down).
-  gtk_container_forall(GTK_CONTAINER(Combo1.gobj()), [](GtkWidget* part, gpointer) {
-    if (GTK_IS_CONTAINER(part))
-      gtk_container_forall(GTK_CONTAINER(part), [](GtkWidget* inner, gpointer) {
-        if (GTK_IS_TOGGLE_BUTTON(inner)) gtk_widget_set_can_focus(inner, FALSE);
-      }, nullptr);
-  }, nullptr);
+  KeepListButtonOutOfTabOrder(Combo1);
   // Combo1 comes first, so the focus starts there when the window shows.
   layout.set_focus_chain({&Combo1, &Text1, &cmdSearch, &cmdNewSearch});
   // The frame goes first, so the controls are drawn over it.

@@ -144,7 +144,7 @@ class LocalSite:
                 title = "Home of the test" if self.path == "/" else self.path.rsplit("/", 1)[-1]
                 body = (f"<!DOCTYPE html><html><head><title>{title}</title></head><body>"
                         f"<h1>{title}</h1><p>Some text.</p><a href='/linked.html'>a link</a>"
-                        f"<script>addEventListener('keydown', e => {{ location.href = '/key-' + e.key; }});"
+                        f"<script>addEventListener('keydown', e => {{ if (e.key == 'x' && !e.altKey && !e.ctrlKey) location.href = '/key-x'; }});"
                         f"</script></body></html>").encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")

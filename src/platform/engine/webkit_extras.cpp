@@ -3,8 +3,8 @@
 #include "platform/engine/webkit_control.h"
 
 #include "platform/engine/spelling.h"
+#include "platform/files/app_folder.h"
 #include "platform/files/download_target.h"
-#include "platform/files/glib_ptr.h"
 
 #include <glib.h>
 #include <webkit2/webkit2.h>
@@ -12,6 +12,12 @@
 namespace tarnwick {
 
 void WebKitControl::UseSpellChecking(WebKitWebContext* context) {
+  // The checker keeps the words the user adds in its own folder, which would
+  // be in the home folder: it goes in the engine's folder with the rest,
+  // unless the user chose one.
+  const std::string words = AppPath("Engine/Spelling");
+  g_mkdir_with_parents(words.c_str(), 0700);
+  g_setenv("ENCHANT_CONFIG_DIR", words.c_str(), FALSE);
   std::vector<std::string> names;
   for (const gchar* const* name = g_get_language_names(); name && *name; ++name) names.emplace_back(*name);
   const std::vector<std::string> languages = SpellingLanguages(names);

@@ -71,15 +71,10 @@ void StatusAccessibleClassInit(gpointer klass, gpointer) {
   GTK_WIDGET_ACCESSIBLE_CLASS(klass)->notify_gtk = StatusNotify;
 }
 
-GType StatusAccessibleType() {
-  static const GType type = g_type_register_static_simple(
-      GTK_TYPE_LABEL_ACCESSIBLE, "TarnwickStatusLineAccessible", sizeof(GtkLabelAccessibleClass),
-      StatusAccessibleClassInit, sizeof(GtkLabelAccessible), nullptr, GTypeFlags(0));
-  return type;
-}
-
 void StatusLineClassInit(gpointer klass, gpointer) {
-  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), StatusAccessibleType());
+  static const GType type =
+      DerivedType(GTK_TYPE_LABEL_ACCESSIBLE, "TarnwickStatusLineAccessible", StatusAccessibleClassInit);
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), type);
 }
 
 // ---- The progress bar's accessible: heard in tenths ----
@@ -111,15 +106,10 @@ void ProgressAccessibleClassInit(gpointer klass, gpointer) {
   GTK_WIDGET_ACCESSIBLE_CLASS(klass)->notify_gtk = ProgressNotify;
 }
 
-GType ProgressAccessibleType() {
-  static const GType type = g_type_register_static_simple(
-      GTK_TYPE_PROGRESS_BAR_ACCESSIBLE, "TarnwickProgressAccessible", sizeof(GtkProgressBarAccessibleClass),
-      ProgressAccessibleClassInit, sizeof(GtkProgressBarAccessible), nullptr, GTypeFlags(0));
-  return type;
-}
-
 void ProgressBarClassInit(gpointer klass, gpointer) {
-  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), ProgressAccessibleType());
+  static const GType type =
+      DerivedType(GTK_TYPE_PROGRESS_BAR_ACCESSIBLE, "TarnwickProgressAccessible", ProgressAccessibleClassInit);
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), type);
 }
 
 // ---- The decoration's accessible: an empty filler ----
@@ -135,15 +125,10 @@ void DecorationAccessibleClassInit(gpointer klass, gpointer) {
   atk->get_role = FillerRole;
 }
 
-GType DecorationAccessibleType() {
-  static const GType type = g_type_register_static_simple(
-      GTK_TYPE_CONTAINER_ACCESSIBLE, "TarnwickDecorationAccessible", sizeof(GtkContainerAccessibleClass),
-      DecorationAccessibleClassInit, sizeof(GtkContainerAccessible), nullptr, GTypeFlags(0));
-  return type;
-}
-
 void DecorationClassInit(gpointer klass, gpointer) {
-  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), DecorationAccessibleType());
+  static const GType type =
+      DerivedType(GTK_TYPE_CONTAINER_ACCESSIBLE, "TarnwickDecorationAccessible", DecorationAccessibleClassInit);
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), type);
 }
 
 void ActAs(Gtk::Widget& control, Atk::Role role, const std::string& name, std::function<void()> activate) {
@@ -167,6 +152,22 @@ void ActAs(Gtk::Widget& control, Atk::Role role, const std::string& name, std::f
 }
 
 }  // namespace
+
+GType DerivedType(GType parent, const char* name, GClassInitFunc class_init) {
+  GTypeQuery query;
+  g_type_query(parent, &query);
+  return g_type_register_static_simple(parent, name, query.class_size, class_init, query.instance_size, nullptr,
+                                       GTypeFlags(0));
+}
+
+void KeepListButtonOutOfTabOrder(Gtk::ComboBox& box) {
+  gtk_container_forall(GTK_CONTAINER(box.gobj()), [](GtkWidget* part, gpointer) {
+    if (GTK_IS_CONTAINER(part))
+      gtk_container_forall(GTK_CONTAINER(part), [](GtkWidget* inner, gpointer) {
+        if (GTK_IS_TOGGLE_BUTTON(inner)) gtk_widget_set_can_focus(inner, FALSE);
+      }, nullptr);
+  }, nullptr);
+}
 
 StatusLine::StatusLine() : Glib::ObjectBase("TarnwickStatusLine"), Glib::ExtraClassInit(StatusLineClassInit) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <glibmm/extraclassinit.h>
+#include <gtkmm/combobox.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
@@ -36,6 +37,15 @@ class Decoration : public Glib::ExtraClassInit, public Gtk::Fixed {
  public:
   Decoration();
 };
+
+// A subclass, named `name`, of the GObject type `parent` (an accessible
+// type of the toolkit), whose class `class_init` sets up.
+GType DerivedType(GType parent, const char* name, GClassInitFunc class_init);
+
+// Takes the drop-down arrow of a combo box with an entry out of the tab
+// order: it is part of the box, which a screen reader names, not a stop of
+// its own that it cannot name; the list opens with Alt+Down or the mouse.
+void KeepListButtonOutOfTabOrder(Gtk::ComboBox& box);
 
 // Makes `control` (a label or a picture in an event box) a push button named
 // `name` to a screen reader, one that takes the keyboard focus, shows it with

@@ -1,5 +1,7 @@
 #include "platform/toolkit/list_box.h"
 
+#include "platform/toolkit/accessible.h"
+
 #include <glib.h>
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
@@ -35,15 +37,10 @@ void WholeTextCellClassInit(gpointer klass, gpointer) {
   GTK_CELL_ACCESSIBLE_CLASS(klass)->update_cache = TakeWholeText;
 }
 
-GType WholeTextCellType() {
-  static const GType type = g_type_register_static_simple(
-      GTK_TYPE_TEXT_CELL_ACCESSIBLE, "TarnwickWholeTextCellAccessible", sizeof(GtkTextCellAccessibleClass),
-      WholeTextCellClassInit, sizeof(GtkTextCellAccessible), nullptr, GTypeFlags(0));
-  return type;
-}
-
 void EntryRendererClassInit(gpointer klass, gpointer) {
-  gtk_cell_renderer_class_set_accessible_type(GTK_CELL_RENDERER_CLASS(klass), WholeTextCellType());
+  static const GType type =
+      DerivedType(GTK_TYPE_TEXT_CELL_ACCESSIBLE, "TarnwickWholeTextCellAccessible", WholeTextCellClassInit);
+  gtk_cell_renderer_class_set_accessible_type(GTK_CELL_RENDERER_CLASS(klass), type);
 }
 
 }  // namespace
