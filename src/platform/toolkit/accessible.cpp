@@ -54,8 +54,8 @@ void StatusNotify(GObject* widget, GParamSpec* pspec) {
     const char* before = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kAnnounced));
     if (before && std::strcmp(before, text) == 0) return;
     g_object_set_data_full(G_OBJECT(object), kAnnounced, g_strdup(text), g_free);
+    // The label's accessible tells of the new text and of its name.
     status_widget_parent->notify_gtk(widget, pspec);
-    g_object_notify(G_OBJECT(object), "accessible-name");
     return;
   }
   status_widget_parent->notify_gtk(widget, pspec);
