@@ -6,18 +6,55 @@
 #include "platform/files/app_folder.h"
 #include "platform/files/download_target.h"
 
+#include "platform/engine/webkit_session.h"
+
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
 
 namespace tarnwick {
+namespace {
+
+// Where a private run's spell checker keeps the words added: a temporary
+// folder, removed with what is in it when the program ends, so the run
+// leaves nothing behind.
+struct PrivateWords {
+  std::string folder;
+  ~PrivateWords() {
+    if (folder.empty()) return;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+      while (const gchar* name = g_dir_read_name(dir)) {
+        gchar* path = g_build_filename(folder.c_str(), name, nullptr);
+        g_remove(path);
+        g_free(path);
+      }
+      g_dir_close(dir);
+    }
+    g_rmdir(folder.c_str());
+  }
+};
+
+std::string PrivateWordsFolder() {
+  static const PrivateWords words{[] {
+    gchar* made = g_dir_make_tmp("tarnwick-words-XXXXXX", nullptr);
+    std::string folder = made ? made : "";
+    g_free(made);
+    return folder;
+  }()};
+  return words.folder;
+}
+
+}  // namespace
 
 void WebKitControl::UseSpellChecking(WebKitWebContext* context) {
   // The checker keeps the words the user adds in its own folder, which would
-  // be in the home folder: it goes in the engine's folder with the rest,
-  // unless the user chose one.
-  const std::string words = AppPath("Engine/Spelling");
-  g_mkdir_with_parents(words.c_str(), 0700);
-  g_setenv("ENCHANT_CONFIG_DIR", words.c_str(), FALSE);
+  // be in the home folder: it goes in the engine's folder with the rest (a
+  // passing one for a private run), unless the user chose one.
+  const std::string words = webkit::Session().ephemeral ? PrivateWordsFolder() : AppPath("Engine/Spelling");
+  if (!words.empty()) {
+    g_mkdir_with_parents(words.c_str(), 0700);
+    g_setenv("ENCHANT_CONFIG_DIR", words.c_str(), FALSE);
+  }
   std::vector<std::string> names;
   for (const gchar* const* name = g_get_language_names(); name && *name; ++name) names.emplace_back(*name);
   const std::vector<std::string> languages = SpellingLanguages(names);
