@@ -15,7 +15,7 @@
 namespace tarnwick {
 namespace {
 
-// Where a private run's spell checker keeps the words added: a temporary
+// Where a private run's spell checker keeps the words added: a passing
 // folder, removed with what is in it when the program ends, so the run
 // leaves nothing behind.
 struct PrivateWords {
@@ -36,9 +36,11 @@ struct PrivateWords {
 
 std::string PrivateWordsFolder() {
   static const PrivateWords words{[] {
-    gchar* made = g_dir_make_tmp("tarnwick-words-XXXXXX", nullptr);
-    std::string folder = made ? made : "";
-    g_free(made);
+    // In the session's runtime folder, which goes when the session does,
+    // should the program end without its clean-up.
+    gchar* path = g_build_filename(g_get_user_runtime_dir(), "tarnwick-words-XXXXXX", nullptr);
+    std::string folder = g_mkdtemp_full(path, 0700) ? path : "";
+    g_free(path);
     return folder;
   }()};
   return words.folder;
