@@ -11,6 +11,7 @@ packages=(
   fp-utils xchm
   bubblewrap xdg-dbus-proxy adwaita-icon-theme dbus-daemon
   dpkg-dev desktop-file-utils appstream python3
+  at-spi2-core python3-pyatspi dbus-daemon imagemagick
 )
 
 missing=()

@@ -1,10 +1,13 @@
 #pragma once
+#include "app/new_window.h"
 #include "app/window_registry.h"
 #include "platform/toolkit/message_box.h"
 #include "platform/engine/web_control.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace tarnwick {
 
@@ -29,6 +32,13 @@ struct App {
   CrashNote* crash_note = nullptr;
   // A run with the engine's ephemeral session: the caption says so.
   bool private_run = false;
+  // What the main window opens first instead of the home page: the address
+  // given on the command line.
+  std::optional<std::string> start_address;
+  // Starts another Tarnwick on `address` (its home page when empty); false,
+  // with the reason, when it could not. Tests put a stand-in here.
+  std::function<bool(const std::string& address, std::string* reason)> new_window =
+      [](const std::string& address, std::string* reason) { return StartNewWindow(address, false, reason); };
   // How long the source viewer's download may wait for the server.
   unsigned transfer_timeout_seconds = 30;
   // How long it may take in all.

@@ -105,12 +105,14 @@ void Form::SetWindowFunctions(Gdk::WMFunction functions, Gdk::WMDecoration decor
   }
 }
 
-void Form::CloseOnEscape() {
+void Form::CloseOnEscape() { CloseOnKey(GDK_KEY_Escape, 0); }
+
+void Form::CloseOnKey(guint keyval, guint modifiers) {
   // Connected after the window's own handling, so the control with the focus
   // (an open list, a find bar) has the key first.
-  signal_key_press_event().connect([this](GdkEventKey* e) {
+  signal_key_press_event().connect([this, keyval, modifiers](GdkEventKey* e) {
     const auto mods = e->state & gtk_accelerator_get_default_mod_mask();
-    if (e->keyval != GDK_KEY_Escape || mods != 0) return false;
+    if (gdk_keyval_to_lower(e->keyval) != keyval || mods != modifiers) return false;
     // The close box's way: a delete request, handled once this key is done.
     close();
     return true;

@@ -48,6 +48,8 @@ class Form : public Gtk::Window {
   // Lets Esc close the window as its close box does, as a desktop's dialogs
   // do, once the control with the focus has left the key alone.
   void CloseOnEscape();
+  // The same for another key (a lower-case key value) with these modifiers.
+  void CloseOnKey(guint keyval, guint modifiers);
 
   bool on_delete_event(GdkEventAny* event) override;
   // The window was destroyed by another program rather than asked to close

@@ -15,6 +15,8 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   tarnwick::StartupStage("main");
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--private") == 0) private_run = true;
   tarnwick::WebKitControl::UsePrivateSession(private_run);
+  // An address on the command line opens in place of the home page.
+  const std::optional<std::string> start_address = tarnwick::StartAddress(std::vector<std::string>(argv, argv + argc));
   tarnwick::WebKitControl::BeforeToolkitStarts();
   const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
   tarnwick::WebKitControl::ToolkitStarted();
@@ -70,6 +74,11 @@ int main(int argc, char** argv) {
     app->history = history.store.get();
     app->crash_note = history.note.get();
     app->private_run = private_run;
+    app->start_address = start_address;
+    // A new window of a private run is private too.
+    app->new_window = [private_run](const std::string& address, std::string* reason) {
+      return tarnwick::StartNewWindow(address, private_run, reason);
+    };
     app->windows.get<tarnwick::frmBrowser>().Show();
   });
   const int status = application->run();

@@ -108,7 +108,7 @@ frmBrowser::~frmBrowser() {
 }
 
 void frmBrowser::BuildMenus() {
-  for (Gtk::MenuItem* entry : {&mnuCancelDownloads, &mnuHistory, &mnuClose}) file_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuNewWindow, &mnuCancelDownloads, &mnuHistory, &mnuClose}) file_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData}) options_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
@@ -120,6 +120,8 @@ void frmBrowser::BuildMenus() {
   for (Gtk::MenuItem* entry : {&mnuZoomIn, &mnuZoomOut, &mnuNormalSize}) page_menu_.append(*entry);
   page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
   page_menu_.append(mnuPrint);
+  page_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  page_menu_.append(mnuInspector);
   mnuFile.set_submenu(file_menu_);
   mnuFavorites.set_submenu(favorites_menu_);
   mnuOptions.set_submenu(options_menu_);
@@ -189,6 +191,7 @@ void frmBrowser::BuildAddressStrip() {
   // Keys and the mouse wheel in the box edit the text or move the caret;
   // they never step through the list, which would replace the text and
   // open another page.
+  KeepListButtonOutOfTabOrder(cboAddress);
   g_signal_connect(cboAddress.gobj(), "move-active", G_CALLBACK(+[](GtkComboBox* box, GtkScrollType, gpointer) {
     g_signal_stop_emission_by_name(box, "move-active");
   }), nullptr);
@@ -224,7 +227,10 @@ void frmBrowser::PlaceAddressBox() {
 }
 
 void frmBrowser::BuildStatusStrip() {
-  static const char* kCss = ".tarnwick-status { background-color: #C0C0C0; color: #000000; }";
+  // A strip a shade darker than the window, in the theme's own colours, so it
+  // stays readable in a dark or high-contrast theme.
+  static const char* kCss =
+      ".tarnwick-status { background-color: shade(@theme_bg_color, 0.85); color: @theme_fg_color; }";
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kCss);
   Frame1.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -236,7 +242,6 @@ void frmBrowser::BuildStatusStrip() {
   lbBrowserCaption.set_halign(Gtk::ALIGN_START);
   lbBrowserCaption.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
   lbBrowserCaption.set_single_line_mode(true);
-  lbBrowserCaption.get_accessible()->set_name("Status");
   ProgressBar1.set_size_request(TwipsToPixels(5655), -1);
   ProgressBar1.set_valign(Gtk::ALIGN_CENTER);
   ProgressBar1.get_accessible()->set_name("Progress");
@@ -251,6 +256,15 @@ void frmBrowser::ConnectWebControl() {
   brwWebBrowser->DownloadComplete.connect([this] { brwWebBrowser_DownloadComplete(); });
   brwWebBrowser->NavigateComplete2.connect([this](const std::string& a) { brwWebBrowser_NavigateComplete2(a); });
   brwWebBrowser->FindResult.connect([this](const PageFindResult& result) { brwWebBrowser_FindResult(result); });
+  brwWebBrowser->NewWindowRequested.connect([this](const std::string& address) { OpenNewWindow(address); });
+  // The mouse's back and forward buttons (8 and 9) run Back and Forward,
+  // over the page and anywhere else in the window.
+  const auto back_forward = [this](GdkEventButton* e) {
+    if (e->type != GDK_BUTTON_PRESS || (e->button != 8 && e->button != 9)) return false;
+    return commands.Run(e->button == 8 ? "back" : "forward");
+  };
+  brwWebBrowser->widget().signal_button_press_event().connect(back_forward, false);
+  signal_button_press_event().connect(back_forward, false);
 }
 
 void frmBrowser::Load() {
@@ -288,7 +302,8 @@ void frmBrowser::OpenFirstPage() {
   }
   if (recovery.what == Recovery::TellOnly)
     app.boxes.Show(RecoveryRefused(recovery.address), MsgIcon::Warning, MsgButtons::OK);
-  brwWebBrowser->Navigate(HomePageAddress());
+  // An address from the command line opens in place of the home page.
+  brwWebBrowser->Navigate(app.start_address ? *app.start_address : HomePageAddress());
 }
 
 void frmBrowser::RecordVisit() {
@@ -486,6 +501,16 @@ void frmBrowser::mnuHelp_Click() { ShowHelp(app.boxes); }
 void frmBrowser::mnuClose_Click() { Shutdown(); }
 void frmBrowser::mnuHistory_Click() { app.windows.show<frmHistory>(); }
 void frmBrowser::mnuClearPrivateData_Click() { app.windows.show<frmClearPrivateData>(); }
+
+void frmBrowser::mnuNewWindow_Click() { OpenNewWindow(""); }
+
+void frmBrowser::OpenNewWindow(const std::string& address) {
+  std::string reason;
+  if (!app.new_window(address, &reason))
+    app.boxes.Show("A new window could not be opened.\n\n" + reason, MsgIcon::Warning, MsgButtons::OK);
+}
+
+void frmBrowser::mnuInspector_Click() { brwWebBrowser->ShowInspector(); }
 
 // ---- Find in the page ----
 

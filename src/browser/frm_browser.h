@@ -3,6 +3,7 @@
 #include "browser/address_suggestions.h"
 #include "browser/download_flow.h"
 #include "favorites/favorites_panel.h"
+#include "platform/toolkit/accessible.h"
 #include "platform/toolkit/command_table.h"
 #include "platform/toolkit/find_bar.h"
 #include "platform/files/find_text.h"
@@ -73,6 +74,12 @@ class frmBrowser : public Form {
   // The History window and Clear Private Data.
   void mnuHistory_Click();
   void mnuClearPrivateData_Click();
+  // Another Tarnwick: on its home page, or on the address of a link the page
+  // asked to open in a new window.
+  void mnuNewWindow_Click();
+  void OpenNewWindow(const std::string& address);
+  // The engine's web inspector on the page shown.
+  void mnuInspector_Click();
   void Shutdown();
 
   // The Page menu: find in the page.
@@ -114,8 +121,8 @@ class frmBrowser : public Form {
   Gtk::MenuBar menuBar;
   // Each caption carries an access key (the underlined letter). Alt+A belongs
   // to the address box, so no menu takes A.
-  Gtk::MenuItem mnuFile{"_File", true}, mnuCancelDownloads{"Cancel _Downloads…", true}, mnuHistory{"_History…", true},
-      mnuClose{"_Close", true};
+  Gtk::MenuItem mnuFile{"_File", true}, mnuNewWindow{"_New Window", true},
+      mnuCancelDownloads{"Cancel _Downloads…", true}, mnuHistory{"_History…", true}, mnuClose{"_Close", true};
   Gtk::MenuItem mnuFavorites{"Favo_rites", true}, mnuAddToFavorites{"_Add to Favorites", true},
       mnuViewFavorites{"_View Favorites", true}, mnuDeleteFavorite{"_Delete Favorite", true};
   Gtk::MenuItem mnuOptions{"_Options", true}, mnuSearch{"_Search The Net", true},
@@ -124,7 +131,7 @@ class frmBrowser : public Form {
   Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
       mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
-      mnuFindPrevious{"Find _Previous", true}, mnuPrint{"P_rint…", true};
+      mnuFindPrevious{"Find _Previous", true}, mnuPrint{"P_rint…", true}, mnuInspector{"_Web Inspector", true};
   Gtk::MenuItem mnuZoomIn{"Zoom _In", true}, mnuZoomOut{"Zoom _Out", true}, mnuNormalSize{"Nor_mal Size", true};
   Gtk::Toolbar tbToolBar;
   Gtk::Grid picAddress;
@@ -137,7 +144,7 @@ class frmBrowser : public Form {
   FavoritesPanel FrameFavorites;
   FindBar findBar;  // over the status strip while open
   Gtk::Box Frame1{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Label lbBrowserCaption;
+  StatusLine lbBrowserCaption;
   ProgressBar ProgressBar1;
 
  protected:

@@ -11,6 +11,7 @@ void frmBrowser::BuildCommands() {
   const auto button = [this](const char* key) { return [this, key] { tbToolBar_ButtonClick(key); }; };
   commands.Attach(*this, {
       // File
+      {"new-window", [this] { mnuNewWindow_Click(); }, {"<Control>n"}, &mnuNewWindow},
       {"cancel-downloads", [this] { downloadFlow->CancelDownloads(); }, {}, &mnuCancelDownloads},
       {"history", [this] { mnuHistory_Click(); }, {"<Control>h"}, &mnuHistory},
       {"close", [this] { mnuClose_Click(); }, {"<Control>q"}, &mnuClose},
@@ -36,6 +37,7 @@ void frmBrowser::BuildCommands() {
       {"zoom-out", [this] { mnuZoomOut_Click(); }, {"<Control>minus", "<Control>underscore", "<Control>KP_Subtract"}, &mnuZoomOut},
       {"zoom-reset", [this] { mnuNormalSize_Click(); }, {"<Control>0", "<Control>KP_0", "<Control>KP_Insert"}, &mnuNormalSize},
       {"print", [this] { mnuPrint_Click(); }, {"<Control>p"}, &mnuPrint},
+      {"inspector", [this] { mnuInspector_Click(); }, {"F12", "<Control><Shift>i"}, &mnuInspector},
       // The toolbar and the address box
       {"back", button("Back"), {"<Alt>Left"}, nullptr, "Back"},
       {"forward", button("Forward"), {"<Alt>Right"}, nullptr, "Forward"},

@@ -7,6 +7,7 @@
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
 
 #include <utility>
 
@@ -70,8 +71,12 @@ FavoritesPanel::FavoritesPanel(WebControl& page, MessageBoxes& boxes)
   List2.ShortenWideEntries(ShortenAddress);
   // The delete list's tooltip shows the selected address whole too.
   List2.Click.connect([this] { List2.SetToolTipText(List2.Text()); });
-  List1.get_accessible()->set_name("Favorites");
-  List2.get_accessible()->set_name("Delete a favorite");
+  // The lists and the scrolled windows around them, which a screen reader
+  // meets first, carry the same names.
+  for (auto [list, name] : {std::pair{&List1, "Favorites"}, std::pair{&List2, "Delete a favorite"}}) {
+    list->get_accessible()->set_name(name);
+    list->view().get_accessible()->set_name(name);
+  }
   add(content_);
   content_.show_all();
   use_lines_.set_visible_child(lblListUse);
@@ -129,6 +134,8 @@ void FavoritesPanel::Open(ListBox& shown, ListBox& hidden, const char* use) {
   shown.show();
   hidden.hide();
   page_.SetWidth(kPageWidthBesidePanel);
+  // The keys go to the list, as they would in any panel opened to choose.
+  shown.TakeFocus();
 }
 
 void FavoritesPanel::ViewFavorites() { Open(List1, List2, kOpenUse); }
@@ -136,7 +143,12 @@ void FavoritesPanel::ViewFavorites() { Open(List1, List2, kOpenUse); }
 void FavoritesPanel::DeleteFavorite() { Open(List2, List1, kDeleteUse); }
 
 void FavoritesPanel::Close() {
+  // The keys were in the panel: they go back to the page, not nowhere.
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  const bool had_focus = focus && (focus == this || focus->is_ancestor(*this));
   hide();
+  if (had_focus) page_.widget().grab_focus();
   page_.SetWidth(kPageWidthFull);
 }
 

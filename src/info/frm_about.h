@@ -1,5 +1,6 @@
 #pragma once
 #include "app/form.h"
+#include "platform/toolkit/accessible.h"
 
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
@@ -28,6 +29,7 @@ class frmAbout : public Form {
   static Glib::RefPtr<Gdk::Window> HotSpotWindow(Gtk::EventBox& spot);
 
   Gtk::Layout surface;
+  Decoration backdrop;  // the tiles, behind the rest
   // The hot spots: transparent, with the arrow-and-question-mark pointer.
   Gtk::EventBox Image10, Image9;
   Gtk::Image Image3;                // the logo

@@ -5,6 +5,7 @@
 #include "info/info_pictures.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/safe_file.h"
+#include "platform/toolkit/accessible.h"
 #include "platform/toolkit/twips.h"
 
 #include <gtkmm/stylecontext.h>
@@ -19,6 +20,7 @@ namespace {
 
 // Client area and control positions, in twips.
 constexpr int kClientWidth = 5160, kClientHeight = 3720;
+constexpr int kLabelTop = 3480;
 constexpr int kTextLeft = 1920, kTextWidth = 3255;
 constexpr int kPicWidth = 5175;
 // Pixels at the right of its width that a GtkTextView keeps free for the
@@ -82,20 +84,41 @@ frmCredits::frmCredits(App& program) : Form(program), label_colour_(Gtk::CssProv
   Label1.set_xalign(0.5f);
   Label1.set_yalign(0.0f);
   Label1Box.add(Label1);
+  // "CLOSE" is a button to the keyboard and to a screen reader: Tab reaches
+  // it and Enter or the space bar closes the window as a click does. Esc
+  // still does nothing. The buttons below the client area are never seen,
+  // so they never take the focus, nor does the rolling text.
+  ActAsButton(Label1Box, "CLOSE", [this] { Label1_Click(); });
+  for (Gtk::Widget* hidden : std::initializer_list<Gtk::Widget*>{&cmdOk, &cmdCredits, &txtScroll})
+    hidden->set_can_focus(false);
+  txtScroll.get_accessible()->set_name("Credits");
+  picture.get_accessible()->set_name("Tarnwick, a small web browser");
 
   // Stacking from the bottom: the label on the window's own surface, the
   // picture box over it, the text box in front. The buttons lie below the
   // client area.
-  PlaceInTwips(surface, Label1Box, {0, 3480, 2055, 255});
+  PlaceInTwips(surface, Label1Box, {0, kLabelTop, 2055, 255});
   PlaceInTwips(surface, picScroll,
                {0, static_cast<int>(credits::kPicScrollTop), kPicWidth, static_cast<int>(credits::kPicScrollHeight)});
   PlaceInTwips(surface, cmdOk, {3000, 4200, 375, 375});
   PlaceInTwips(surface, cmdCredits, {3720, 4200, 375, 375});
   PlaceInTwips(surface, txtScroll, {kTextLeft, 0, kTextWidth, static_cast<int>(txtScrollHeight)});
-  surface.set_size(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
-  surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   add(surface);
   surface.show_all();
+  // Never seen (below the client area), so never shown: a screen reader
+  // does not meet them.
+  cmdOk.hide();
+  cmdCredits.hide();
+  // With the desktop's text larger than designed, "CLOSE" takes the height it
+  // needs and the window grows below to show it whole (measured once the
+  // label is in the window and shown, in the screen's font resolution).
+  int label_minimum = 0, label_natural = 0;
+  Label1.get_preferred_height(label_minimum, label_natural);
+  const int label_height = std::max(255, static_cast<int>(PixelsToTwips(label_natural)));
+  client_height_ = std::max(kClientHeight, kLabelTop + label_height - 15);
+  Label1Box.set_size_request(TwipsToPixels(2055), TwipsToPixels(label_height));
+  surface.set_size(TwipsToPixels(kClientWidth), TwipsToPixels(client_height_));
+  surface.set_size_request(TwipsToPixels(kClientWidth), TwipsToPixels(client_height_));
 
   // Mouse moves: the window's surface and the label change the label's
   // colour; moves over the picture box and the text box stop there.
@@ -113,6 +136,12 @@ frmCredits::frmCredits(App& program) : Form(program), label_colour_(Gtk::CssProv
 
   txtScroll.signal_focus_in_event().connect([this](GdkEventFocus*) { txtScroll_GotFocus(); return false; }, true);
   tmrScroll.Tick.connect([this] { tmrScroll_Timer(); });
+  // A window manager may leave a new tool window without the keys; asked
+  // once it shows, it hands them over, so the keyboard reaches CLOSE.
+  signal_map_event().connect([this](GdkEventAny*) {
+    if (auto window = get_window()) window->focus(GDK_CURRENT_TIME);
+    return false;
+  }, true);
 }
 
 frmCredits::~frmCredits() { tmrScroll.Enabled = false; }
@@ -122,7 +151,7 @@ bool frmCredits::on_delete_event(GdkEventAny*) {
 }
 
 void frmCredits::Load() {
-  const Origin origin = CentreOnScreen(kClientWidth, kClientHeight);
+  const Origin origin = CentreOnScreen(kClientWidth, client_height_);
   Left = origin.Left;
   Top = origin.Top;
 
@@ -226,6 +255,8 @@ void frmCredits::Label1_Click() {
   app.windows.unload(*this);
 }
 
-void frmCredits::txtScroll_GotFocus() { cmdOk.grab_focus(); }
+// The focus goes on to "CLOSE", the one control the keyboard can use: the
+// hidden button the focus once went to is never seen.
+void frmCredits::txtScroll_GotFocus() { Label1Box.grab_focus(); }
 
 }  // namespace tarnwick

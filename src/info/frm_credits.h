@@ -65,6 +65,7 @@ class frmCredits : public Form {
  private:
   void ArrowOverText();
 
+  int client_height_ = 3720;  // in twips; taller only for larger text
   Gtk::Layout picture_clip_;  // holds the picture inside picScroll, cut to its size
   Glib::RefPtr<Gtk::CssProvider> label_colour_;
   Glib::RefPtr<Gdk::Cursor> arrow_;

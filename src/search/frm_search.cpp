@@ -1,6 +1,7 @@
 #include "search/frm_search.h"
 
 #include "app/app.h"
+#include "platform/toolkit/accessible.h"
 #include "platform/toolkit/program_icon.h"
 #include "platform/toolkit/twips.h"
 #include "search/search_services.h"
@@ -32,8 +33,10 @@ Gtk::Requisition LeastSize(Gtk::Widget& control) {
 // toolkit's font or theme needs more room than the design gives, a control
 // grows and the controls under it move down by as much, keeping the designed
 // gaps. Returns the column's right and bottom edges, in pixels.
-std::pair<int, int> PlaceColumn(Gtk::Fixed& fixed, const std::vector<Slot>& column, int shift_px) {
-  int bottom = 0, design_bottom = 0, right = 0;
+// `below_px` is where the column may start at the earliest (under a caption).
+std::pair<int, int> PlaceColumn(Gtk::Fixed& fixed, const std::vector<Slot>& column, int shift_px,
+                                int below_px = 0) {
+  int bottom = below_px, design_bottom = 0, right = 0;
   for (const Slot& slot : column) {
     const Gtk::Requisition least = LeastSize(*slot.control);
     const TwipsRect& place = slot.place;
@@ -86,14 +89,10 @@ frmSearch::frmSearch(App& program)
   Label2.set_mnemonic_widget(*Combo1.get_entry());
   Text1.get_accessible()->set_name("Enter Search");
   Combo1.get_entry()->get_accessible()->set_name("Search Engines");
+  Combo1.get_accessible()->set_name("Search Engines");
   // Combo1's drop-down arrow is part of Combo1, not a tab stop of its own
   // (the list still opens with the mouse or Alt+Down).
-  gtk_container_forall(GTK_CONTAINER(Combo1.gobj()), [](GtkWidget* part, gpointer) {
-    if (GTK_IS_CONTAINER(part))
-      gtk_container_forall(GTK_CONTAINER(part), [](GtkWidget* inner, gpointer) {
-        if (GTK_IS_TOGGLE_BUTTON(inner)) gtk_widget_set_can_focus(inner, FALSE);
-      }, nullptr);
-  }, nullptr);
+  KeepListButtonOutOfTabOrder(Combo1);
   // Combo1 comes first, so the focus starts there when the window shows.
   layout.set_focus_chain({&Combo1, &Text1, &cmdSearch, &cmdNewSearch});
   // The frame goes first, so the controls are drawn over it.
@@ -112,11 +111,34 @@ void frmSearch::Arrange() {
   // The frame spans the client area; the labels and buttons sit in it and
   // the text box and combo box lie over it, all placed from its corner: the
   // words and the service on the left, the buttons on the right.
+  // With the desktop's text larger than designed: the column starts below
+  // the frame's caption (which at the design's size reaches a little into
+  // it), and the combo box is wide enough for its longest text.
+  int caption_height = 0, caption_natural = 0;
+  Frame1.get_label_widget()->get_preferred_height(caption_height, caption_natural);
+  constexpr int kCaptionReach = 3;  // pixels the caption may reach past the column's top
+  const int below = std::max(0, caption_height - kCaptionReach - TwipsToPixels(240));
+  int longest = 0;
+  {
+    auto measure = Combo1.get_entry()->create_pango_layout(kPrompt);
+    int w = 0, h = 0;
+    measure->get_pixel_size(w, h);
+    longest = w;
+    for (const SearchService& service : SearchServices()) {
+      measure->set_text(std::string(service.name));
+      measure->get_pixel_size(w, h);
+      longest = std::max(longest, w);
+    }
+  }
+  // Room beside the text for the entry's padding and the arrow button,
+  // as the design gives at its own font.
+  constexpr int kBesideText = 60;
+  Combo1.set_size_request(std::max(TwipsToPixels(3135), longest + kBesideText), -1);
   const auto [left_right, left_bottom] = PlaceColumn(layout,
       {{&Label1, {360, 240, 2055, 255}},
        {&Text1, {360, 600, 3135, 285}},
        {&Label2, {360, 1080, 2175, 255}},
-       {&Combo1, {360, 1440, 3135, 315}}}, 0);
+       {&Combo1, {360, 1440, 3135, 315}}}, 0, below);
   // The buttons keep their designed distance from the left column.
   const int shift = std::max(0, left_right + TwipsToPixels(3960 - (360 + 3135)) - TwipsToPixels(3960));
   // The two buttons are designed alike: they stay one width, the wider

@@ -122,8 +122,14 @@ frmSource::frmSource(App& program) : Form(program) {
     else return false;
     return true;
   }, false);
+  // Esc (once the find bar has left it alone) and Ctrl+W close the viewer
+  // as its close box does, whichever of its controls has the keys.
+  CloseOnEscape();
+  CloseOnKey(GDK_KEY_w, GDK_CONTROL_MASK);
   findBar.Search.connect(sigc::mem_fun(*this, &frmSource::FindInText));
   findBar.Closed.connect([this] { RichTextBox1.view.grab_focus(); });
+  // The scrolled area around the text is named as the text is.
+  RichTextBox1.get_accessible()->set_name("Source");
   RichTextBox1.Changed.connect([this] { find_text_.reset(); });
 
   LineView& view = RichTextBox1.view;

@@ -353,7 +353,7 @@ struct ContextMenuFixture : DownloadFixture {
   }
 };
 
-TEST_F(ContextMenuFixture, LinksOpenHereAndLinksAndPicturesDownloadThroughTheSaveDialog) {
+TEST_F(ContextMenuFixture, LinksOpenInANewWindowAndLinksAndPicturesDownloadThroughTheSaveDialog) {
   const std::string zip = ZipBytes(4096);
   server.route("/files/report.zip", {200, zip, "application/zip"});
   const std::string picture =
@@ -373,6 +373,7 @@ TEST_F(ContextMenuFixture, LinksOpenHereAndLinksAndPicturesDownloadThroughTheSav
   GtkMenu* menu = ShownMenu();
   const auto captions = Captions(menu);
   EXPECT_NE(std::find(captions.begin(), captions.end(), "Open Link in New Window"), captions.end());
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Inspect Element"), captions.end());
   Choose(menu, "Download Linked File");
   const int id = WaitForDialog();
   ASSERT_NE(id, 0);
@@ -391,10 +392,18 @@ TEST_F(ContextMenuFixture, LinksOpenHereAndLinksAndPicturesDownloadThroughTheSav
   ASSERT_TRUE(PumpUntil([&] { return ReadFile(folder() + "/chart.svg") == picture; }, 15000));
   ASSERT_TRUE(PumpUntil([] { return ShownMenu() == nullptr; }));
 
-  // Over the first: "Open Link in New Window" opens it in this window.
+  // Over the first: "Open Link in New Window" starts another Tarnwick on
+  // it (here a stand-in that notes the address); this window stays.
+  std::vector<std::string> started;
+  t.app.new_window = [&](const std::string& address, std::string*) {
+    started.push_back(address);
+    return true;
+  };
   OpenMenuAt(50, 50);
   Choose(ShownMenu(), "Open Link in New Window");
-  ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Page B"; }, 15000));
+  ASSERT_TRUE(PumpUntil([&] { return !started.empty(); }, 15000));
+  EXPECT_EQ(started, std::vector<std::string>{server.url("/b")});
+  EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Menu");
 }
 
 TEST_F(ContextMenuFixture, ALinkedFileWhoseServerIsGoneIsNamedInTheWarning) {

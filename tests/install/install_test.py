@@ -107,10 +107,12 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(private["Exec"], "tarnwick --private")
         self.assertEqual(entry["Name"], "Tarnwick")
         self.assertEqual(entry["GenericName"], "Web Browser")
-        self.assertEqual(entry["Exec"], "tarnwick")
+        # It can be the desktop's browser: links and pages other programs open
+        # reach it as its first argument.
+        self.assertEqual(entry["Exec"], "tarnwick %u")
         self.assertEqual(entry["Icon"], APP_ID)
         self.assertEqual(entry["Categories"], "Network;WebBrowser;")
-        self.assertNotIn("MimeType", entry)  # it reads no addresses from its command line, only --private
+        self.assertEqual(entry["MimeType"], "x-scheme-handler/http;x-scheme-handler/https;text/html;")
 
         metainfo = os.path.join(share, "metainfo", f"{APP_ID}.metainfo.xml")
         run("appstreamcli", "validate", "--no-net", metainfo)
@@ -191,11 +193,12 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(len(debs), 1, debs)
         deb = os.path.join(out, debs[0])
         fields = {name: run("dpkg-deb", "-f", deb, name).stdout.strip()
-                  for name in ("Package", "Version", "Architecture", "Depends")}
+                  for name in ("Package", "Version", "Architecture", "Depends", "Recommends")}
         self.assertEqual(debs[0],
                          f"{fields['Package']}_{fields['Version']}_{fields['Architecture']}.deb")
         self.assertEqual(fields["Package"], "tarnwick")
         self.assertIn("libwebkit2gtk-4.1", fields["Depends"])  # read off the shared libraries
+        self.assertIn("hunspell-en-us | hunspell-dictionary", fields["Recommends"])  # spell checking
         root = os.path.join(self.tmp, "root")
         run("dpkg", "-x", deb, root)
         self.check_installed_files(os.path.join(root, "usr"))

@@ -34,12 +34,13 @@ class FakeWebControl : public WebControl {
   double Zoom() const override { return zoom; }
   Gtk::Widget& widget() override { return view_; }
   void Print() override;
+  void ShowInspector() override { Record("ShowInspector"); }
   void SaveFileDownload(int id, const std::string& path) override;
   void CancelFileDownload(int id) override;
 
   // Every call in order: "Navigate:<address>", "GoBack", "GoForward",
   // "Refresh", "Stop", "Find:<text>", "FindNext:<text>",
-  // "FindPrevious:<text>", "FindEnd", "Print", "SaveFileDownload:<id>:<path>",
+  // "FindPrevious:<text>", "FindEnd", "Print", "ShowInspector", "SaveFileDownload:<id>:<path>",
   // "CancelFileDownload:<id>".
   std::vector<std::string> calls;
   // Runs at each call, once it is recorded (to see the state at that moment).

@@ -92,6 +92,51 @@ TEST(BrowserLoad, AltAFocusesTheAddressBoxThroughItsLabel) {
   EXPECT_EQ(b.cboAddress.get_entry()->get_accessible()->get_name(), "Address:");
 }
 
+// What a screen reader is told of the status strip: the status line is a
+// status bar named by its text and a polite live region, whose name changes
+// once per new text; the progress bar is one too, heard a tenth at a time.
+TEST(BrowserLoad, TheStatusStripIsHeardPolitelyOncePerChange) {
+  TestApp t;
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  const auto attribute = [](AtkObject* object, const std::string& name) {
+    std::string value;
+    AtkAttributeSet* attributes = atk_object_get_attributes(object);
+    for (GSList* a = attributes; a; a = a->next) {
+      auto* pair = static_cast<AtkAttribute*>(a->data);
+      if (name == pair->name) value = pair->value;
+    }
+    atk_attribute_set_free(attributes);
+    return value;
+  };
+  int named = 0, valued = 0;
+  const auto count = +[](GObject*, GParamSpec*, gpointer counter) { ++*static_cast<int*>(counter); };
+
+  AtkObject* status = gtk_widget_get_accessible(GTK_WIDGET(b.lbBrowserCaption.gobj()));
+  EXPECT_EQ(atk_object_get_role(status), ATK_ROLE_STATUSBAR);
+  EXPECT_EQ(attribute(status, "live"), "polite");
+  g_signal_connect(status, "notify::accessible-name", G_CALLBACK(count), &named);
+  b.lbBrowserCaption.set_text("");
+  EXPECT_STREQ(atk_object_get_name(status), "Status");
+  named = 0;
+  for (const char* text : {"http://127.0.0.1:1/a", "http://127.0.0.1:1/a", "http://127.0.0.1:1/b"})
+    b.lbBrowserCaption.set_text(text);
+  EXPECT_STREQ(atk_object_get_name(status), "http://127.0.0.1:1/b");
+  EXPECT_EQ(named, 2) << "the same text again is no news";
+
+  AtkObject* progress = gtk_widget_get_accessible(GTK_WIDGET(b.ProgressBar1.gobj()));
+  EXPECT_EQ(atk_object_get_role(progress), ATK_ROLE_PROGRESS_BAR);
+  EXPECT_STREQ(atk_object_get_name(progress), "Progress");
+  EXPECT_EQ(attribute(progress, "live"), "polite");
+  g_signal_connect(progress, "notify::accessible-value", G_CALLBACK(count), &valued);
+  for (int percent = 0; percent <= 100; ++percent) b.ProgressBar1.SetValue(static_cast<float>(percent));
+  EXPECT_EQ(valued, 11) << "0 (already shown) to 100: ten tenths and the full bar";
+  gdouble value = 0;
+  gchar* text = nullptr;
+  atk_value_get_value_and_text(ATK_VALUE(progress), &value, &text);
+  g_free(text);
+  EXPECT_DOUBLE_EQ(value, 1.0);
+}
+
 TEST(BrowserLoad, HomePageFallsBackOrWarnsAsStored) {
   struct Case {
     const char* name;

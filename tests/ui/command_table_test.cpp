@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -122,6 +123,60 @@ TEST_F(Commands, EscStopsOnlyWhileThereIsSomethingToStop) {
   t.web->busy = true;
   SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_Escape);
   EXPECT_EQ(t.web->calls, std::vector<std::string>{"Stop"});
+}
+
+// File > New Window and a link the page asks to open in a new window start
+// another Tarnwick (the stand-in records the address); F12 and Ctrl+Shift+I
+// open the inspector; the mouse's back and forward buttons go back and
+// forward.
+TEST_F(Commands, NewWindowsTheInspectorAndTheMouseButtons) {
+  std::vector<std::string> started;
+  bool starts = true;
+  t.app.new_window = [&](const std::string& address, std::string* reason) {
+    started.push_back(address);
+    if (!starts) *reason = "no room";
+    return starts;
+  };
+  SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_n, GDK_CONTROL_MASK);
+  b->mnuNewWindow.activate();
+  t.web->NewWindowRequested.emit("http://127.0.0.1:1/linked.html");
+  EXPECT_EQ(started, (std::vector<std::string>{"", "", "http://127.0.0.1:1/linked.html"}));
+  EXPECT_TRUE(t.boxes.asked.empty());
+  EXPECT_TRUE(t.web->navigations().empty()) << "the page shown stays";
+  starts = false;
+  b->mnuNewWindow.activate();
+  ASSERT_EQ(t.boxes.asked.size(), 1u);
+  EXPECT_NE(t.boxes.asked[0].text.find("no room"), std::string::npos) << t.boxes.asked[0].text;
+
+  SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_F12);
+  SendKey(GTK_WIDGET(b->gobj()), GDK_KEY_I, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+  EXPECT_EQ(t.web->calls, (std::vector<std::string>{"ShowInspector", "ShowInspector"}));
+
+  t.web->calls.clear();
+  ASSERT_TRUE(test::PumpUntil([&] { return b->get_mapped(); }));
+  for (const guint button : {8u, 9u, 2u}) test::ClickAt(b->get_window()->gobj(), 200, 300, button);
+  EXPECT_EQ(t.web->calls, (std::vector<std::string>{"GoBack", "GoForward"}));
+}
+
+// `tarnwick ADDRESS`: what the main window opens first.
+TEST(StartAddress, IsTheFirstArgumentAnExistingFileAsItsAddress) {
+  test::TempAppDir dir;
+  dir.write("page one.html", "<p>x</p>");
+  const std::string file = dir.path() + "/page one.html";
+  gchar* file_uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  const std::string uri = file_uri;
+  g_free(file_uri);
+  struct Case { std::vector<std::string> arguments; std::optional<std::string> address; };
+  for (const Case& c : {Case{{"tarnwick"}, std::nullopt},
+                        Case{{"tarnwick", ""}, std::nullopt},
+                        Case{{"tarnwick", "http://127.0.0.1:8080/a?b=c"}, "http://127.0.0.1:8080/a?b=c"},
+                        Case{{"tarnwick", "example.test"}, "example.test"},
+                        Case{{"tarnwick", "--", "-odd"}, "-odd"},
+                        Case{{"tarnwick", "--private"}, std::nullopt},
+                        Case{{"tarnwick", "--private", "http://127.0.0.1:8080/"}, "http://127.0.0.1:8080/"},
+                        Case{{"tarnwick", file}, uri}}) {
+    EXPECT_EQ(StartAddress(c.arguments), c.address) << (c.arguments.size() > 1 ? c.arguments.back() : "none");
+  }
 }
 
 }  // namespace

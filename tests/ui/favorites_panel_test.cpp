@@ -389,6 +389,45 @@ TEST_F(FavoritesPanel, AHugeAddressIsShownShortAndItsTooltipByItsStart) {
   EXPECT_EQ(List1().view().get_tooltip_text(), "http://a.test/");
 }
 
+// The keys follow the panel: opened, it has them in its list, with the first
+// address under the keyboard's cursor and none chosen; Enter there opens
+// that one; closed, the page has them. A screen reader reads each row by
+// its whole address, however short the text drawn.
+TEST_F(FavoritesPanel, FocusFollowsThePanelAndRowsAreReadByTheirWholeAddress) {
+  const std::string wide = "http://host.test/" + std::string(300, 'p') + "/end.html";
+  t.dir.write(kFile, FileOf({wide, "http://b.test/"}));
+  test::FocusWindow(GTK_WIDGET(w->gobj()));
+  w->mnuViewFavorites_Click();
+  EXPECT_TRUE(List1().view().is_focus());
+  EXPECT_EQ(List1().ListIndex(), -1);
+  ASSERT_TRUE(PumpUntil([&] { return List1().view().get_mapped() && List1().view().get_allocated_width() > 1; }));
+  ASSERT_NE(List1().Shown(0), wide);
+
+  AtkObject* table = gtk_widget_get_accessible(GTK_WIDGET(List1().view().gobj()));
+  ASSERT_TRUE(ATK_IS_TABLE(table));
+  for (const auto& [row, name] : {std::pair{0, wide}, std::pair{1, std::string("http://b.test/")}}) {
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
+    ASSERT_TRUE(cell) << row;
+    EXPECT_EQ(std::string(atk_object_get_name(cell)), name) << row;
+    g_object_unref(cell);
+  }
+
+  test::SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_Return);
+  ASSERT_FALSE(t.web->navigations().empty());
+  EXPECT_EQ(t.web->navigations().back(), wide);
+  EXPECT_EQ(Panel(), "closed 11880");
+  EXPECT_TRUE(t.web->widget().is_focus());
+
+  // Closed with its "X" button from the keyboard too.
+  w->mnuDeleteFavorite_Click();
+  EXPECT_TRUE(List2().view().is_focus());
+  w->FrameFavorites.cmdFavsClose.grab_focus();
+  test::SendKey(GTK_WIDGET(w->gobj()), GDK_KEY_space);
+  // A button pressed from the keyboard shows itself pressed for a moment.
+  EXPECT_TRUE(PumpUntil([&] { return Panel() == "closed 11880"; }));
+  EXPECT_TRUE(t.web->widget().is_focus());
+}
+
 TEST_F(FavoritesPanel, AddRefusesWhenTheListIsFull) {
   for (const std::size_t count : {1001u, 1002u}) {
     SCOPED_TRACE(count);

@@ -270,16 +270,37 @@ TEST(CreditsWindow, CloseTurnsLightYellowUnderThePointerAndWhiteOverTheWindowOnl
   EXPECT_EQ(label_colour(), white);
 }
 
-TEST(CreditsWindow, TheTextBoxPassesTheFocusOnToTheHiddenButton) {
+// Nothing unseen takes the focus: the text box passes it on to "CLOSE", the
+// one control the keyboard can use, which Tab reaches and Enter or the space
+// bar presses; Esc still does nothing.
+TEST(CreditsWindow, TheFocusGoesOnlyToCloseWhichEnterOrSpaceCloses) {
   TestApp t;
   frmCredits& credits = t.app.windows.show<frmCredits>();
   ASSERT_TRUE(PumpUntil([&] { return credits.get_mapped(); }));
   test::FocusWindow(GTK_WIDGET(credits.gobj()));
+  for (Gtk::Widget* unseen : std::initializer_list<Gtk::Widget*>{&credits.cmdOk, &credits.cmdCredits})
+    EXPECT_FALSE(unseen->get_can_focus());
 
   credits.txtScroll.grab_focus();
-  EXPECT_TRUE(PumpUntil([&] { return credits.cmdOk.is_focus(); }, 3000));
-  EXPECT_TRUE(credits.cmdOk.is_focus());
+  EXPECT_TRUE(PumpUntil([&] { return credits.Label1Box.is_focus(); }, 3000));
   EXPECT_FALSE(credits.txtScroll.is_focus());
+  credits.unset_focus();
+  test::SendKey(GTK_WIDGET(credits.gobj()), GDK_KEY_Tab);
+  EXPECT_TRUE(credits.Label1Box.is_focus());
+  test::SendKey(GTK_WIDGET(credits.gobj()), GDK_KEY_Tab);
+  EXPECT_TRUE(credits.Label1Box.is_focus()) << "nothing else to go to";
+  test::SendKey(GTK_WIDGET(credits.gobj()), GDK_KEY_Escape);
+  test::PumpPending();
+  ASSERT_EQ(t.app.windows.existing<frmCredits>(), &credits);
+
+  for (const guint key : {GDK_KEY_Return, GDK_KEY_space}) {
+    frmCredits& shown = t.app.windows.show<frmCredits>();
+    ASSERT_TRUE(PumpUntil([&] { return shown.get_mapped(); }));
+    test::FocusWindow(GTK_WIDGET(shown.gobj()));
+    shown.Label1Box.grab_focus();
+    test::SendKey(GTK_WIDGET(shown.gobj()), key);
+    EXPECT_TRUE(PumpUntil([&] { return t.app.windows.existing<frmCredits>() == nullptr; })) << key;
+  }
 }
 
 // ---- About ----
@@ -333,15 +354,24 @@ TEST(AboutWindow, IsAFixedDialogOfPicturesWithTheHotSpotsOverTheEmailLines) {
   frmAbout& about = t.app.windows.show<frmAbout>();
   // Mapped and laid out, its hot spots' windows made.
   ASSERT_TRUE(PumpUntil([&] {
-    return about.get_mapped() && about.surface.get_allocated_width() == TwipsToPixels(6435) &&
+    return about.get_mapped() && about.surface.get_allocated_width() == TwipsToPixels(6495) &&
            about.Image3.get_allocated_width() == 349 && frmAbout::HotSpotWindow(about.Image10) &&
            frmAbout::HotSpotWindow(about.Image9);
   }, 3000));
   EXPECT_EQ(about.get_title(), "About Tarnwick");
   EXPECT_FALSE(about.get_resizable());
   EXPECT_TRUE(about.get_skip_taskbar_hint());
-  EXPECT_EQ(about.surface.get_allocated_width(), TwipsToPixels(6435));
-  EXPECT_EQ(about.surface.get_allocated_height(), TwipsToPixels(3750));
+  // Large enough for each contact card whole, and the cards in front of
+  // every tile.
+  EXPECT_EQ(about.surface.get_allocated_width(), TwipsToPixels(6495));
+  EXPECT_EQ(about.surface.get_allocated_height(), TwipsToPixels(3810));
+  for (Gtk::Image* card : {&about.Image2, &about.Image1}) {
+    const Gtk::Allocation a = card->get_allocation();
+    EXPECT_LE(a.get_x() + a.get_width(), about.surface.get_allocated_width());
+    EXPECT_LE(a.get_y() + a.get_height(), about.surface.get_allocated_height());
+    EXPECT_EQ(card->get_parent(), &about.surface);
+  }
+  EXPECT_EQ(about.Image4.get_parent(), &about.backdrop);
 
   struct Picture { Gtk::Image* image; int width, height; };
   for (const Picture& p : {Picture{&about.Image3, 349, 168}, Picture{&about.Image2, 217, 86},

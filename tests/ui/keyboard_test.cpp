@@ -90,7 +90,9 @@ TEST_F(MenuFocusFixture, EveryMenuHasItsOwnAccessKeyAndTheCaptionsReadTheSame) {
     std::vector<std::pair<Gtk::MenuItem*, const char*>> items;
   };
   const Menu menus[] = {
-      {&b->mnuFile, "File", GDK_KEY_f, {{&b->mnuCancelDownloads, "Cancel Downloads…"}, {&b->mnuHistory, "History…"}, {&b->mnuClose, "Close"}}},
+      {&b->mnuFile, "File", GDK_KEY_f,
+       {{&b->mnuNewWindow, "New Window"}, {&b->mnuCancelDownloads, "Cancel Downloads…"}, {&b->mnuHistory, "History…"},
+        {&b->mnuClose, "Close"}}},
       {&b->mnuFavorites, "Favorites", GDK_KEY_r,
        {{&b->mnuAddToFavorites, "Add to Favorites"}, {&b->mnuViewFavorites, "View Favorites"},
         {&b->mnuDeleteFavorite, "Delete Favorite"}}},
@@ -137,7 +139,7 @@ TEST_F(MenuFocusFixture, F10OpensTheFirstMenuWithItsFirstItemThatCanBeChosenHigh
   Gtk::Menu* file = b->mnuFile.get_submenu();
   ASSERT_TRUE(PumpUntil([&] { return file->get_mapped(); }, 3000));
   EXPECT_EQ(b->menuBar.get_selected_item(), &b->mnuFile);
-  EXPECT_EQ(file->get_selected_item(), &b->mnuHistory);
+  EXPECT_EQ(file->get_selected_item(), &b->mnuNewWindow);
 }
 
 TEST(HomePageDialogKeys, EnterInTheTextBoxPressesSaveSettings) {

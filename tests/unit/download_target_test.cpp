@@ -55,6 +55,26 @@ TEST(PartialNameTemplate, FitsBesideAnyNameTheFileSystemTakesWithTheEnginesSuffi
   }
 }
 
+TEST(PrintFileName, IsThePagesTitleMadeSafeWholeCharactersAtMost200Bytes) {
+  struct Case { std::string title; std::string name; };
+  const std::string long_ascii(250, 'a');
+  // Two-byte letters: the cut falls between two of them.
+  std::string long_wide;
+  for (int i = 0; i < 120; ++i) long_wide += "é";
+  for (const Case& c : {Case{"Weekly report", "Weekly report"},
+                        Case{"News / Sport \\ Weather", "News - Sport - Weather"},
+                        Case{"../secret", "-secret"},
+                        Case{".hidden title", "hidden title"},
+                        Case{"tab\there", "tabhere"},
+                        Case{"", "page"},
+                        Case{" . ", "page"},
+                        Case{long_ascii, long_ascii.substr(0, 200)},
+                        Case{long_wide, long_wide.substr(0, 200)},
+                        Case{"x" + long_wide, "x" + long_wide.substr(0, 198)}}) {
+    EXPECT_EQ(PrintFileName(c.title), c.name) << c.title;
+  }
+}
+
 TEST(FileNameFromAddress, IsTheLastPartOfThePathDecoded) {
   struct Case { const char* address; const char* name; };
   for (const Case c : {Case{"http://127.0.0.1:8000/files/report.zip?x=1#top", "report.zip"},

@@ -177,13 +177,14 @@ TEST(Sizes, WindowsThatCentreThemselvesCentreTheirWholeWindow) {
     Gtk::Window& other = kind.open(t.app);
     EXPECT_TRUE(PumpUntil([&] { return other.get_mapped() && CentredWithFrame(other); }, 5000)) << Describe(other);
   }
-  // The client areas keep their designed sizes inside the frames.
+  // The client areas keep their sizes inside the frames (the about window's
+  // holds its contact cards whole).
   TestApp t;
   OpenMainWindow(t);
   frmAbout& about = t.app.windows.show<frmAbout>();
   ASSERT_TRUE(PumpUntil([&] { return about.get_mapped(); }));
-  EXPECT_EQ(about.get_window()->get_width(), TwipsToPixels(6435));
-  EXPECT_EQ(about.get_window()->get_height(), TwipsToPixels(3750));
+  EXPECT_EQ(about.get_window()->get_width(), TwipsToPixels(6495));
+  EXPECT_EQ(about.get_window()->get_height(), TwipsToPixels(3810));
 }
 
 TEST(Sizes, TheMainWindowRestoresToItsClientAreaBelowTheMenuBarCentred) {

@@ -62,8 +62,12 @@ class WebControl {
   // The widget that shows the page.
   virtual Gtk::Widget& widget() = 0;
 
-  // Prints the page shown, through the toolkit's print dialog.
+  // Prints the page shown, through the toolkit's print dialog; printing to
+  // a file proposes the page's title as its name, in the documents folder.
   virtual void Print() = 0;
+
+  // Opens the engine's web inspector on the page shown.
+  virtual void ShowInspector() = 0;
 
   // File downloads. A link or response the control cannot show, a file the
   // server sends as an attachment, or a download asked for from the page's
@@ -80,6 +84,8 @@ class WebControl {
   virtual void CancelFileDownload(int id) = 0;
 
   sigc::signal<void(const std::string&)> StatusTextChange;
+  // The user asked for a link in a new window (the page's context menu).
+  sigc::signal<void(const std::string& address)> NewWindowRequested;
   sigc::signal<void(int32_t progress, int32_t progress_max)> ProgressChange;
   sigc::signal<void()> DownloadBegin;
   sigc::signal<void()> DownloadComplete;

@@ -24,9 +24,9 @@ void WebKitControl::ConnectContextMenu() {
 }
 
 void WebKitControl::OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu* menu, WebKitHitTestResult* hit) {
-  // One window, one page: the engine's items that would open a new window
-  // (and do nothing without one) open their address here instead; a frame's
-  // address is not known, so that item goes.
+  // The engine's items that would open a new window (and do nothing without
+  // one) ask for a new window of the program, another Tarnwick, on their
+  // address; a frame's address is not known, so that item goes.
   struct Here { WebKitContextMenuAction action; const char* label; const char* (*uri)(WebKitHitTestResult*); };
   static const Here kHere[] = {
       {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW, "Open Link in New Window", webkit_hit_test_result_get_link_uri},
@@ -34,9 +34,9 @@ void WebKitControl::OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu
       {WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW, "Open Video in New Window", webkit_hit_test_result_get_media_uri},
       {WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW, "Open Audio in New Window", webkit_hit_test_result_get_media_uri},
   };
-  const auto open_here = +[](GSimpleAction* action, GVariant*, gpointer control) {
+  const auto open_in_new_window = +[](GSimpleAction* action, GVariant*, gpointer control) {
     const char* uri = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "uri"));
-    static_cast<WebKitControl*>(control)->OpenChosenLink(Str(uri));
+    static_cast<WebKitControl*>(control)->OpenInNewWindow(Str(uri));
   };
   GList* items = g_list_copy(webkit_context_menu_get_items(menu));
   int position = 0;
@@ -58,9 +58,9 @@ void WebKitControl::OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu
     }
     for (const Here& here : kHere) {
       if (here.action != action) continue;
-      GSimpleAction* open = g_simple_action_new("open-here", nullptr);
+      GSimpleAction* open = g_simple_action_new("open-in-new-window", nullptr);
       g_object_set_data_full(G_OBJECT(open), "uri", g_strdup(Str(here.uri(hit)).c_str()), g_free);
-      g_signal_connect(open, "activate", G_CALLBACK(open_here), self);
+      g_signal_connect(open, "activate", G_CALLBACK(open_in_new_window), self);
       webkit_context_menu_remove(menu, item);
       webkit_context_menu_insert(menu, webkit_context_menu_item_new_from_gaction(G_ACTION(open), here.label, nullptr),
                                  position);
@@ -70,14 +70,14 @@ void WebKitControl::OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu
   g_list_free(items);
 }
 
-void WebKitControl::OpenChosenLink(const std::string& uri) {
+void WebKitControl::OpenInNewWindow(const std::string& uri) {
   if (IsMailAddress(uri)) {
     OpenMail(uri);
     return;
   }
-  // A local file opens only from a local page, as a click on it would.
+  // A local file only from a local page, as a click on it would.
   const bool local = g_str_has_prefix(uri.c_str(), "file:") && g_str_has_prefix(LocationURL().c_str(), "file:");
-  if (IsWebAddress(uri) || local) LoadUri(uri);
+  if (IsWebAddress(uri) || local) NewWindowRequested.emit(uri);
 }
 
 void WebKitControl::Print() {
@@ -87,6 +87,7 @@ void WebKitControl::Print() {
   g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer self) {
     static_cast<WebKitControl*>(self)->PrintFailed(error && error->message ? error->message : "Unknown error");
   }), this);
+  ProposePrintFile(operation);
   // "finished" follows printing and also a failure; a cancelled dialog prints nothing.
   if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
     g_signal_handlers_disconnect_by_data(operation, this);

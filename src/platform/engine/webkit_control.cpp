@@ -112,6 +112,7 @@ WebKitWebContext* WebKitControl::Context() {
                                            session.ephemeral));
     webkit_web_context_set_sandbox_enabled(session.context.get(), TRUE);
     webkit_web_context_set_cache_model(session.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    UseSpellChecking(session.context.get());
   }
   return session.context.get();
 }
@@ -166,6 +167,7 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   }
   ConnectFind();
   ConnectContextMenu();
+  EnableInspector();
   downloads_ = std::make_unique<WebKitDownloads>(*this, view_);
   TellEngineDataProblem(boxes_);
 }

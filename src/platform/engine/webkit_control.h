@@ -20,6 +20,7 @@ typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _WebKitContextMenu WebKitContextMenu;
 typedef struct _WebKitHitTestResult WebKitHitTestResult;
+typedef struct _WebKitPrintOperation WebKitPrintOperation;
 typedef struct _GCancellable GCancellable;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _JSCValue JSCValue;
@@ -117,6 +118,7 @@ class WebKitControl : public WebControl {
   float Width() const override { return width_; }
   Gtk::Widget& widget() override { return *widget_; }
   void Print() override;
+  void ShowInspector() override;
   void SaveFileDownload(int id, const std::string& path) override;
   void CancelFileDownload(int id) override;
 
@@ -207,8 +209,15 @@ class WebKitControl : public WebControl {
   // A mailto: link or our certificate page's button, for either navigation.
   bool DecideLinkOfOurs(WebKitPolicyDecision* decision, const std::string& uri);
   static void OfferOnlyWorkingItems(WebKitControl* self, WebKitContextMenu* menu, WebKitHitTestResult* hit);
-  void OpenChosenLink(const std::string& uri);
+  void OpenInNewWindow(const std::string& uri);
   void PrintFailed(const std::string& reason);
+  // Printing to a file proposes the page's title as the file's name, in the
+  // documents folder.
+  void ProposePrintFile(WebKitPrintOperation* operation);
+  // The engine's developer extras, which the inspector needs.
+  void EnableInspector();
+  // Spell checking in page text fields, in the languages of the user's locale.
+  static void UseSpellChecking(WebKitWebContext* context);
   void RaiseNavigateComplete();
   void ConnectFind();
   void AskForTitle();

@@ -2,6 +2,8 @@
 
 #include <glibmm/fileutils.h>
 #include <glib.h>
+
+#include <algorithm>
 #include <glibmm/miscutils.h>
 
 namespace tarnwick {
@@ -10,6 +12,25 @@ std::string DownloadFolder() {
   const std::string desktop = Glib::get_user_special_dir(Glib::USER_DIRECTORY_DOWNLOAD);
   if (!desktop.empty() && Glib::file_test(desktop, Glib::FILE_TEST_IS_DIR)) return desktop;
   return Glib::get_home_dir();
+}
+
+std::string DocumentsFolder() {
+  const std::string documents = Glib::get_user_special_dir(Glib::USER_DIRECTORY_DOCUMENTS);
+  if (!documents.empty() && Glib::file_test(documents, Glib::FILE_TEST_IS_DIR)) return documents;
+  return DownloadFolder();
+}
+
+std::string PrintFileName(const std::string& title) {
+  std::string text = title;
+  for (char& c : text)
+    if (c == '/' || c == '\\') c = '-';
+  const bool shows_something = std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte != 0x7F && c != ' ' && c != '.';
+  });
+  // Room for an extension within the bytes a file name may have.
+  constexpr std::size_t kMostBytes = 200;
+  return shows_something ? FitFileName(SafeFileName(text), kMostBytes) : "page";
 }
 
 std::string SafeFileName(const std::string& suggested) {

@@ -10,6 +10,15 @@ namespace tarnwick {
 // or the folder it names does not exist.
 std::string DownloadFolder();
 
+// Where printing to a file proposes to put it: the desktop's documents
+// folder, else the download folder, else the home folder.
+std::string DocumentsFolder();
+
+// The name, without its extension, that printing a page with this title to
+// a file proposes: the title made safe, separators in it becoming "-", at
+// most 200 bytes (whole characters), "page" for a page without a title.
+std::string PrintFileName(const std::string& title);
+
 // A file name for the save dialog from the name a server or page suggested:
 // only the last part of any path, without characters that cannot or should
 // not stand in a file name (separators, control characters), never hidden

@@ -1,10 +1,54 @@
 #include "platform/toolkit/list_box.h"
 
+#include "platform/toolkit/accessible.h"
+
 #include <glib.h>
+#include <gtk/gtk-a11y.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
 namespace tarnwick {
+namespace {
+
+// A text cell's accessible named by the entry's whole text, which the cell
+// copies when the list hands it an entry, rather than the shortened text drawn.
+const char* const kWholeText = "tarnwick-whole-text";
+AtkObjectClass* cell_parent = nullptr;
+
+const gchar* WholeTextName(AtkObject* object) {
+  if (const auto* whole = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kWholeText))) return whole;
+  return cell_parent->get_name(object);
+}
+
+void TakeWholeText(GtkCellAccessible* cell, gboolean emit_signal) {
+  GTK_CELL_ACCESSIBLE_CLASS(cell_parent)->update_cache(cell, emit_signal);
+  GtkCellRenderer* renderer = nullptr;
+  g_object_get(cell, "renderer", &renderer, nullptr);
+  if (!renderer) return;
+  if (const auto* whole = static_cast<const std::string*>(g_object_get_data(G_OBJECT(renderer), kWholeText)))
+    g_object_set_data_full(G_OBJECT(cell), kWholeText, g_strdup(whole->c_str()), g_free);
+  g_object_unref(renderer);
+}
+
+void WholeTextCellClassInit(gpointer klass, gpointer) {
+  cell_parent = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  ATK_OBJECT_CLASS(klass)->get_name = WholeTextName;
+  GTK_CELL_ACCESSIBLE_CLASS(klass)->update_cache = TakeWholeText;
+}
+
+void EntryRendererClassInit(gpointer klass, gpointer) {
+  static const GType type =
+      DerivedType(GTK_TYPE_TEXT_CELL_ACCESSIBLE, "TarnwickWholeTextCellAccessible", WholeTextCellClassInit);
+  gtk_cell_renderer_class_set_accessible_type(GTK_CELL_RENDERER_CLASS(klass), type);
+}
+
+}  // namespace
+
+EntryRenderer::EntryRenderer()
+    : Glib::ObjectBase("TarnwickListEntryRenderer"), Glib::ExtraClassInit(EntryRendererClassInit) {
+  g_object_set_data(G_OBJECT(gobj()), kWholeText, &whole);
+}
 
 ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
   column_ = Gtk::make_managed<Gtk::TreeViewColumn>("");
@@ -22,7 +66,11 @@ ListBox::ListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
   set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   set_shadow_type(Gtk::SHADOW_IN);
   add(view_);
-  view_.signal_row_activated().connect([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { DblClick.emit(); });
+  view_.signal_row_activated().connect([this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+    // Enter on the keyboard's cursor chooses that entry first.
+    if (!view_.get_selection()->is_selected(path)) view_.get_selection()->select(path);
+    DblClick.emit();
+  });
   view_.get_selection()->signal_changed().connect([this] {
     if (ListIndex() >= 0) Click.emit();
   });
@@ -45,7 +93,13 @@ void ListBox::ShortenWideEntries(Shorten shorten) {
 }
 
 void ListBox::ShowEntry(const Gtk::TreeModel::iterator& row) {
-  const std::string text = Glib::ustring((*row)[columns_.text]).raw();
+  std::string text = Glib::ustring((*row)[columns_.text]).raw();
+  // Taken over once the text shown is chosen: an entry may be megabytes.
+  struct Whole {
+    EntryRenderer& cell;
+    std::string& text;
+    ~Whole() { cell.whole = std::move(text); }
+  } whole{cell_, text};
   int separator = 0;
   view_.get_style_property("horizontal-separator", separator);
   const int available = column_->get_width() - 2 * cell_.property_xpad() - separator;
@@ -108,6 +162,16 @@ void ListBox::SetListIndex(int index) {
   auto it = At(index);
   if (it) view_.get_selection()->select(it);
   else view_.get_selection()->unselect_all();
+}
+
+void ListBox::TakeFocus() {
+  // Focused without a cursor, the view would choose its first entry; in this
+  // mode it only puts the cursor there.
+  const auto selection = view_.get_selection();
+  const bool chosen = ListIndex() >= 0;
+  if (!chosen) selection->set_mode(Gtk::SELECTION_MULTIPLE);
+  view_.grab_focus();
+  if (!chosen) selection->set_mode(Gtk::SELECTION_SINGLE);
 }
 
 std::string ListBox::Text() const { return List(ListIndex()); }

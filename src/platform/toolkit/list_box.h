@@ -1,4 +1,5 @@
 #pragma once
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
@@ -9,6 +10,14 @@
 #include <string>
 
 namespace tarnwick {
+
+// Draws an entry's text as the list shows it; a screen reader reads the
+// entry by its whole text (`whole`, set before each entry is drawn or read).
+class EntryRenderer : public Glib::ExtraClassInit, public Gtk::CellRendererText {
+ public:
+  EntryRenderer();
+  std::string whole;
+};
 
 // An unsorted list of texts with one selected entry (or none), raising Click
 // on a click on an entry and whenever another entry becomes the selected one
@@ -45,6 +54,10 @@ class ListBox : public Gtk::ScrolledWindow {
   sigc::signal<void()> Click;
   sigc::signal<void()> DblClick;
 
+  // Gives the list the keyboard focus without choosing an entry: the first
+  // one is under the keyboard's cursor, and Enter there chooses it.
+  void TakeFocus();
+
   Gtk::TreeView& view() { return view_; }
 
  private:
@@ -63,7 +76,7 @@ class ListBox : public Gtk::ScrolledWindow {
   std::unordered_map<std::string, std::string> shown_;
   int shown_for_ = -1;
   Glib::RefPtr<Pango::Layout> measure_;
-  Gtk::CellRendererText cell_;  // before the view, which holds it while it lives
+  EntryRenderer cell_;  // before the view, which holds it while it lives
   Gtk::TreeViewColumn* column_ = nullptr;
   Gtk::TreeView view_;
   Gtk::TreeModel::iterator At(int index) const;
