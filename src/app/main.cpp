@@ -20,7 +20,6 @@
 
 int main(int argc, char** argv) {
   tarnwick::StartupStage("main");
-  tarnwick::StartDesktopServicesEarly();
   // Every start is a program of its own, as it always was: no start hands
   // its work to one already running. The one argument read is --private:
   // the engine's ephemeral session, no history and no crash note. The
@@ -31,7 +30,10 @@ int main(int argc, char** argv) {
   tarnwick::WebKitControl::UsePrivateSession(private_run);
   // An address on the command line opens in place of the home page.
   const std::optional<std::string> start_address = tarnwick::StartAddress(std::vector<std::string>(argv, argv + argc));
+  // The environment is set while this is the only thread.
   tarnwick::WebKitControl::BeforeToolkitStarts();
+  tarnwick::WebKitControl::KeepSpellingWordsWithTheEngine();
+  tarnwick::StartDesktopServicesEarly();
   const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
   tarnwick::WebKitControl::ToolkitStarted();
   // From here on, a request to end (the session ending, kill's default

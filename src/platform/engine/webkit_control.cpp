@@ -112,7 +112,7 @@ WebKitWebContext* WebKitControl::Context() {
                                            session.ephemeral));
     webkit_web_context_set_sandbox_enabled(session.context.get(), TRUE);
     webkit_web_context_set_cache_model(session.context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
-    UseSpellChecking(session.context.get());
+    UseSpellCheckingSoon();
   }
   return session.context.get();
 }

@@ -148,6 +148,9 @@ class WebKitControl : public WebControl {
   // them) see what the user set.
   static void BeforeToolkitStarts();
   static void ToolkitStarted();
+  // Where the spell checker keeps the words the user adds (the engine's
+  // folder); set in the environment, so before any other thread runs.
+  static void KeepSpellingWordsWithTheEngine();
   // Ends the session every control shares: the engine context, the answers
   // given to sites' requests, the certificates trusted and the memory limit
   // set. The next control starts a new one in the application folder named
@@ -216,8 +219,11 @@ class WebKitControl : public WebControl {
   void ProposePrintFile(WebKitPrintOperation* operation);
   // The engine's developer extras, which the inspector needs.
   void EnableInspector();
-  // Spell checking in page text fields, in the languages of the user's locale.
+  // Spell checking in page text fields, in the languages of the user's
+  // locale, now or a while after the engine starts.
   static void UseSpellChecking(WebKitWebContext* context);
+  static void UseSpellCheckingSoon();
+  static constexpr unsigned kSpellingDelayMs = 2000;
   void RaiseNavigateComplete();
   void ConnectFind();
   void AskForTitle();

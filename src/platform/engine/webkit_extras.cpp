@@ -10,6 +10,7 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <glibmm/main.h>
 #include <webkit2/webkit2.h>
 
 namespace tarnwick {
@@ -48,15 +49,19 @@ std::string PrivateWordsFolder() {
 
 }  // namespace
 
-void WebKitControl::UseSpellChecking(WebKitWebContext* context) {
+void WebKitControl::KeepSpellingWordsWithTheEngine() {
   // The checker keeps the words the user adds in its own folder, which would
   // be in the home folder: it goes in the engine's folder with the rest (a
   // passing one for a private run), unless the user chose one.
+  if (g_getenv("ENCHANT_CONFIG_DIR")) return;
   const std::string words = webkit::Session().ephemeral ? PrivateWordsFolder() : AppPath("Engine/Spelling");
-  if (!words.empty()) {
-    g_mkdir_with_parents(words.c_str(), 0700);
-    g_setenv("ENCHANT_CONFIG_DIR", words.c_str(), FALSE);
-  }
+  if (words.empty()) return;
+  g_mkdir_with_parents(words.c_str(), 0700);
+  g_setenv("ENCHANT_CONFIG_DIR", words.c_str(), FALSE);
+}
+
+void WebKitControl::UseSpellChecking(WebKitWebContext* context) {
+  KeepSpellingWordsWithTheEngine();
   std::vector<std::string> names;
   for (const gchar* const* name = g_get_language_names(); name && *name; ++name) names.emplace_back(*name);
   const std::vector<std::string> languages = SpellingLanguages(names);
@@ -67,6 +72,15 @@ void WebKitControl::UseSpellChecking(WebKitWebContext* context) {
   // with none at all nothing is underlined, and nothing fails.
   webkit_web_context_set_spell_checking_languages(context, list.data());
   webkit_web_context_set_spell_checking_enabled(context, !languages.empty());
+}
+
+void WebKitControl::UseSpellCheckingSoon() {
+  // Loading the dictionaries takes some 40 ms of this thread: not while the
+  // first page is on its way. A text field typed in before then is checked
+  // from then on.
+  Glib::signal_timeout().connect_once([] {
+    if (WebKitWebContext* context = webkit::Session().context.get()) UseSpellChecking(context);
+  }, kSpellingDelayMs);
 }
 
 void WebKitControl::EnableInspector() {
