@@ -4,6 +4,7 @@ driven through AT-SPI on an accessibility bus of the test's own.
 Run as: a11y_test.py BUILD_DIR OUTPUT_DIR TEST_NAME. Screenshots of the
 themed and scaled runs are left in OUTPUT_DIR for a person to look at.
 """
+import time
 import os
 import sys
 import unittest
@@ -58,7 +59,11 @@ class Suite(unittest.TestCase):
 
     def open(self, path, title):
         self.p.menu(*path)
-        return self.p.window_named(title)
+        window = self.p.window_named(title)
+        # Mapped is not yet placed: the window manager moves the frame to
+        # where the window centred itself a moment later.
+        wait_for(lambda: self.p.extents(window)[0] >= 0 and self.p.extents(window)[1] >= 0, 10, f"{title} placed")
+        return window
 
     def check_window(self, window):
         """Every showing control has a role and a name; nothing focusable
@@ -227,8 +232,19 @@ class KeyboardTest(Suite):
         self.p.keys("Down", "Down", "Return")
         wait_for(lambda: self.p.main.name.endswith("second.html"), 20, "the second favorite")
         # The page has the keys: its script opens a page named by the key.
-        self.p.keys("x")
-        wait_for(lambda: self.p.main.name.endswith("key-x"), 20, "the key in the page")
+        # The page may still be setting up when the first key comes, so the
+        # key is pressed again while nothing has happened.
+        pressed = [0.0]
+
+        def key_reached_the_page():
+            if self.p.main.name.endswith("key-x"):
+                return True
+            if time.monotonic() - pressed[0] > 2:
+                self.p.keys("x")
+                pressed[0] = time.monotonic()
+            return False
+
+        wait_for(key_reached_the_page, 20, "the key in the page")
 
     def test_TabReachesEveryControlOfEachWindowInsideIt(self):
         for path, title in [WINDOWS[0], WINDOWS[1], WINDOWS[3]]:
