@@ -110,6 +110,8 @@ frmBrowser::~frmBrowser() {
 void frmBrowser::BuildMenus() {
   for (Gtk::MenuItem* entry : {&mnuNewWindow, &mnuCancelDownloads, &mnuHistory, &mnuClose}) file_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
+  favorites_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  for (Gtk::MenuItem* entry : {&mnuImportFavorites, &mnuExportFavorites}) favorites_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData}) options_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
   // Commands every desktop browser has, in a menu of their own after the others.
@@ -559,6 +561,19 @@ void frmBrowser::ZoomTo(double level) {
 
 // ---- Favorites menu and panel ----
 
+BookmarkTransfer& frmBrowser::Bookmarks() {
+  if (!bookmarkTransfer) {
+    bookmarkTransfer = std::make_unique<BookmarkTransfer>(*this, app.boxes);
+    // An open view of the favorites shows what an import added.
+    bookmarkTransfer->imported = [this] {
+      if (FrameFavorites.get_visible() && FrameFavorites.List1.get_visible()) FrameFavorites.ViewFavorites();
+    };
+  }
+  return *bookmarkTransfer;
+}
+
+void frmBrowser::mnuImportFavorites_Click() { Bookmarks().ChooseImport(); }
+void frmBrowser::mnuExportFavorites_Click() { Bookmarks().ChooseExport(); }
 void frmBrowser::mnuAddToFavorites_Click() { FrameFavorites.AddToFavorites(*cboAddress.get_entry()); }
 void frmBrowser::mnuViewFavorites_Click() { FrameFavorites.ViewFavorites(); }
 void frmBrowser::mnuDeleteFavorite_Click() { FrameFavorites.DeleteFavorite(); }

@@ -19,6 +19,8 @@ void frmBrowser::BuildCommands() {
       {"add-favorite", [this] { mnuAddToFavorites_Click(); }, {"<Control>d"}, &mnuAddToFavorites},
       {"view-favorites", [this] { mnuViewFavorites_Click(); }, {}, &mnuViewFavorites},
       {"delete-favorite", [this] { mnuDeleteFavorite_Click(); }, {}, &mnuDeleteFavorite},
+      {"import-favorites", [this] { mnuImportFavorites_Click(); }, {}, &mnuImportFavorites},
+      {"export-favorites", [this] { mnuExportFavorites_Click(); }, {}, &mnuExportFavorites},
       // Options
       {"search-the-net", [this] { mnuSearch_Click(); }, {}, &mnuSearch},
       {"set-home-page", [this] { mnuSetHomePage_Click(); }, {}, &mnuSetHomePage},

@@ -19,11 +19,6 @@ namespace {
 
 bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
-  if (text.size() - at < word.size()) return false;
-  return g_ascii_strncasecmp(text.data() + at, word.data(), word.size()) == 0;
-}
-
 // Appends a character as UTF-8; NUL, surrogates and what lies beyond
 // Unicode become U+FFFD.
 void AppendCodePoint(std::string& out, gunichar c) {
@@ -146,7 +141,7 @@ std::optional<std::string> ReadHref(std::string_view html, std::size_t& at) {
 }
 
 // An address as a bookmark file holds it, trimmed of the white space around
-// it; a space inside becomes %20 as browsers send it.
+// it, its scheme in lower case; a space inside becomes %20 as browsers send it.
 std::string TidyAddress(std::string_view raw) {
   while (!raw.empty() && IsHtmlSpace(raw.front())) raw.remove_prefix(1);
   while (!raw.empty() && IsHtmlSpace(raw.back())) raw.remove_suffix(1);
@@ -155,6 +150,12 @@ std::string TidyAddress(std::string_view raw) {
   for (const char c : raw) {
     if (c == ' ') out += "%20";
     else out += c;
+  }
+  // The scheme in lower case, as browsers show it ("HTTP://" is "http://").
+  for (char& c : out) {
+    if (c == ':') break;
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') break;
+    c = g_ascii_tolower(c);
   }
   return out;
 }
