@@ -18,6 +18,7 @@
 #include "platform/engine/zoom.h"
 #include "search/frm_search.h"
 #include "search/search_services.h"
+#include "passwords/frm_passwords.h"
 #include "source/frm_source.h"
 
 #include <gtkmm/cssprovider.h>
@@ -112,7 +113,8 @@ void frmBrowser::BuildMenus() {
   for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
   favorites_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
   for (Gtk::MenuItem* entry : {&mnuImportFavorites, &mnuExportFavorites}) favorites_menu_.append(*entry);
-  for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData}) options_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData, &mnuPasswords})
+    options_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
   // Commands every desktop browser has, in a menu of their own after the others.
   page_menu_.append(mnuFind);
@@ -248,6 +250,7 @@ void frmBrowser::BuildStatusStrip() {
   ProgressBar1.set_valign(Gtk::ALIGN_CENTER);
   ProgressBar1.get_accessible()->set_name("Progress");
   Frame1.pack_start(lbBrowserCaption, Gtk::PACK_EXPAND_WIDGET);
+  Frame1.pack_start(passwordOffer, Gtk::PACK_SHRINK);
   Frame1.pack_end(ProgressBar1, Gtk::PACK_SHRINK);
 }
 
@@ -475,6 +478,7 @@ void frmBrowser::timTimer_Timer() {
 
 void frmBrowser::mnuSearch_Click() { app.windows.show<frmSearch>(); }
 void frmBrowser::mnuSetHomePage_Click() { app.windows.show<frmHomePageAddy>(); }
+void frmBrowser::mnuPasswords_Click() { app.windows.show<frmPasswords>(); }
 
 void frmBrowser::mnuSource_Click() {
   frmSource& source = app.windows.get<frmSource>();

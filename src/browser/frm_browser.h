@@ -2,6 +2,7 @@
 #include "app/form.h"
 #include "browser/address_suggestions.h"
 #include "browser/download_flow.h"
+#include "browser/password_offer.h"
 #include "favorites/bookmark_transfer.h"
 #include "favorites/favorites_panel.h"
 #include "platform/toolkit/accessible.h"
@@ -69,6 +70,7 @@ class frmBrowser : public Form {
   void mnuSearch_Click();
   void mnuSetHomePage_Click();
   void mnuSource_Click();
+  void mnuPasswords_Click();
   // The source viewer's download started or ended: the busy pointer and the
   // status line say so from the command until the viewer shows.
   void frmSource_DownloadChanged(bool downloading, const std::string& address);
@@ -134,7 +136,7 @@ class frmBrowser : public Form {
       mnuImportFavorites{"_Import Favorites…", true}, mnuExportFavorites{"_Export Favorites…", true};
   Gtk::MenuItem mnuOptions{"_Options", true}, mnuSearch{"_Search The Net", true},
       mnuSetHomePage{"Set _Home Page", true}, mnuSource{"_View Source", true},
-      mnuClearPrivateData{"Clear _Private Data…", true};
+      mnuClearPrivateData{"Clear _Private Data…", true}, mnuPasswords{"Pass_words…", true};
   Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
       mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
@@ -152,6 +154,7 @@ class frmBrowser : public Form {
   FindBar findBar;  // over the status strip while open
   Gtk::Box Frame1{Gtk::ORIENTATION_HORIZONTAL};
   StatusLine lbBrowserCaption;
+  PasswordOfferStrip passwordOffer{*brwWebBrowser};  // after brwWebBrowser, which it answers
   ProgressBar ProgressBar1;
 
  protected:

@@ -26,6 +26,7 @@ void frmBrowser::BuildCommands() {
       {"set-home-page", [this] { mnuSetHomePage_Click(); }, {}, &mnuSetHomePage},
       {"view-source", [this] { mnuSource_Click(); }, {"<Control>u"}, &mnuSource},
       {"clear-private-data", [this] { mnuClearPrivateData_Click(); }, {}, &mnuClearPrivateData},
+      {"passwords", [this] { mnuPasswords_Click(); }, {}, &mnuPasswords},
       // About
       {"help", [this] { mnuHelp_Click(); }, {"F1"}, &mnuHelp},
       {"credits", [this] { mnuCredits_Click(); }, {}, &mnuCredits},

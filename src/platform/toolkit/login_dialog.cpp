@@ -9,6 +9,7 @@ LoginDialog::LoginDialog(Gtk::Window* parent, const std::string& host, const std
   set_title("Authentication Required");
   if (parent) set_transient_for(*parent);
   set_modal(true);
+  set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   set_resizable(false);
   set_border_width(TwipsToPixels(120));
   add_button("_Cancel", Gtk::RESPONSE_CANCEL);
