@@ -46,6 +46,19 @@ void LogFailure(const std::string& what) {
   g_log_structured("Tarnwick", G_LOG_LEVEL_WARNING, "MESSAGE", "%s", what.c_str());
 }
 
+// Shows the chooser, modal and not waiting; `chosen` gets the file accepted
+// (unless the caller has gone by then). The chooser goes once answered.
+void RunChooser(Gtk::FileChooserDialog* dialog, std::shared_ptr<bool> alive,
+                std::function<void(const std::string&)> chosen) {
+  dialog->set_modal(true);
+  dialog->signal_response().connect([dialog, alive, chosen](int response) {
+    const std::string path = response == Gtk::RESPONSE_ACCEPT ? dialog->get_filename() : std::string();
+    Glib::signal_idle().connect_once([dialog] { delete dialog; });
+    if (*alive && !path.empty()) chosen(path);
+  });
+  dialog->show();
+}
+
 struct ExportDone {
   bool written = false;
   bool read = false;
@@ -71,13 +84,7 @@ void BookmarkTransfer::ChooseImport() {
   all->set_name("All files");
   all->add_pattern("*");
   dialog->add_filter(all);
-  dialog->set_modal(true);
-  dialog->signal_response().connect([this, dialog, alive = alive_](int response) {
-    const std::string path = response == Gtk::RESPONSE_ACCEPT ? dialog->get_filename() : std::string();
-    Glib::signal_idle().connect_once([dialog] { delete dialog; });
-    if (*alive && !path.empty()) Import(path);
-  });
-  dialog->show();
+  RunChooser(dialog, alive_, [this](const std::string& path) { Import(path); });
 }
 
 void BookmarkTransfer::ChooseExport() {
@@ -87,13 +94,7 @@ void BookmarkTransfer::ChooseExport() {
   dialog->set_default_response(Gtk::RESPONSE_ACCEPT);
   dialog->set_do_overwrite_confirmation(true);
   dialog->set_current_name("bookmarks.html");
-  dialog->set_modal(true);
-  dialog->signal_response().connect([this, dialog, alive = alive_](int response) {
-    const std::string path = response == Gtk::RESPONSE_ACCEPT ? dialog->get_filename() : std::string();
-    Glib::signal_idle().connect_once([dialog] { delete dialog; });
-    if (*alive && !path.empty()) Export(path);
-  });
-  dialog->show();
+  RunChooser(dialog, alive_, [this](const std::string& path) { Export(path); });
 }
 
 void BookmarkTransfer::Import(const std::string& path) {

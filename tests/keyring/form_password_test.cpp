@@ -60,11 +60,17 @@ struct FormPasswords : ::testing::Test {
   }
   // The form was sent and its answer, the page at `welcome`, is shown. (The
   // title alone may still be the last page's.)
-  bool Arrived(const std::string& welcome) {
-    return PumpUntil([&] {
-      return b->brwWebBrowser->LocationURL() == welcome && !b->brwWebBrowser->Busy() &&
-             b->brwWebBrowser->LocationName() == "Welcome";
-    });
+  ::testing::AssertionResult Arrived(const std::string& welcome) {
+    if (PumpUntil([&] {
+          return b->brwWebBrowser->LocationURL() == welcome && !b->brwWebBrowser->Busy() &&
+                 b->brwWebBrowser->LocationName() == "Welcome";
+        }))
+      return ::testing::AssertionSuccess();
+    std::string requests;
+    for (const std::string& r : plain.requests) requests += r + "; ";
+    return ::testing::AssertionFailure() << "shows " << b->brwWebBrowser->LocationURL() << " \""
+                                         << b->brwWebBrowser->LocationName() << "\" busy " << b->brwWebBrowser->Busy()
+                                         << "; requests: " << requests;
   }
   bool Offered(const std::string& text) {
     return PumpUntil([&] { return b->passwordOffer.get_visible() && b->passwordOffer.lblOffer.get_text() == text; });

@@ -40,8 +40,12 @@ struct ProgramRun {
       return nullptr;
     return control().logins().dialog();
   }
-  bool Shows(const std::string& title) {
-    return PumpUntil([&] { return !b->brwWebBrowser->Busy() && b->brwWebBrowser->LocationName() == title; });
+  ::testing::AssertionResult Shows(const std::string& title) {
+    if (PumpUntil([&] { return !b->brwWebBrowser->Busy() && b->brwWebBrowser->LocationName() == title; }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << b->brwWebBrowser->LocationURL() << " \""
+                                         << b->brwWebBrowser->LocationName() << "\" busy " << b->brwWebBrowser->Busy()
+                                         << (control().logins().dialog() ? ", a login dialog up" : "");
   }
   TestApp t{[this] { return std::make_unique<WebKitControl>(&t.boxes); }};
   frmBrowser* b = nullptr;
@@ -83,11 +87,11 @@ TEST(HttpLogin, TheDialogAsksAtMostThreeTimesInARowAndCancelShowsTheServersPage)
       {"wrong, then cancel", {Reply::Wrong, Reply::Cancel}, "Keep out"},
       {"three wrong", {Reply::Wrong, Reply::Wrong, Reply::Wrong}, "Keep out"},
   };
-  ProgramRun run;
-  run.b->show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A server of its own for each case: a login given holds for the session.
+    // A run of its own for each case: a login given holds for the session.
+    ProgramRun run;
+    run.b->show();
     LocalServer server;
     server.route("/private", Private());
     run.b->brwWebBrowser->Navigate(server.url("/private"));

@@ -12,10 +12,12 @@ namespace {
 
 constexpr const char* kHandler = "tarnwickPassword";
 
-// Reports a form sent with a filled password field: its page's address, the
-// password and the user name (the last filled text field before it).
+// Reports each page once its document is there (its forms may then be
+// filled), and a form sent with a filled password field: its page's address,
+// the password and the user name (the last filled text field before it).
 constexpr const char* kWatchScript = R"JS(
 (function () {
+  window.webkit.messageHandlers.tarnwickPassword.postMessage({loaded: String(location.href)});
   window.addEventListener('submit', function (event) {
     var form = event.target;
     if (!form || !form.querySelectorAll) return;
@@ -74,19 +76,6 @@ struct FormPasswordSignals {
   static void message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
     static_cast<WebKitFormPasswords*>(self)->Submitted(webkit_javascript_result_get_js_value(result));
   }
-  // Only a load that committed a page brings a form to fill, and the page is
-  // the one it committed: a load that ends without (stopped, or replaced by
-  // a newer one) also says FINISHED, and the address may already name the
-  // next page by then.
-  static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    auto* self = static_cast<WebKitFormPasswords*>(data);
-    if (event == WEBKIT_LOAD_STARTED) self->committed_.reset();
-    if (event == WEBKIT_LOAD_COMMITTED) self->committed_ = Str(webkit_web_view_get_uri(view));
-    if (event != WEBKIT_LOAD_FINISHED || !self->committed_) return;
-    const std::string address = std::move(*self->committed_);
-    self->committed_.reset();
-    self->PageLoaded(address);
-  }
 };
 
 WebKitFormPasswords::WebKitFormPasswords(WebControl& events, WebKitWebView* view) : events_(events), view_(view) {
@@ -99,19 +88,21 @@ WebKitFormPasswords::WebKitFormPasswords(WebControl& events, WebKitWebView* view
   g_signal_connect(content, (std::string("script-message-received::") + kHandler).c_str(),
                    G_CALLBACK(FormPasswordSignals::message), this);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandler, kWorld);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(FormPasswordSignals::load_changed), this);
 }
 
 WebKitFormPasswords::~WebKitFormPasswords() {
   *alive_ = false;
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
   g_signal_handlers_disconnect_by_data(content, this);
-  g_signal_handlers_disconnect_by_data(view_, this);
   webkit_user_content_manager_unregister_script_message_handler_in_world(content, kHandler, kWorld);
 }
 
 void WebKitFormPasswords::Submitted(JSCValue* message) {
   if (!message || !jsc_value_is_object(message)) return;
+  if (const std::string loaded = Property(message, "loaded"); !loaded.empty()) {
+    PageLoaded(loaded);
+    return;
+  }
   Offer offer;
   offer.user = Property(message, "user");
   offer.password = Property(message, "password");

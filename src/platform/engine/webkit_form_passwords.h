@@ -28,11 +28,13 @@ class WebKitFormPasswords {
   WebKitFormPasswords& operator=(const WebKitFormPasswords&) = delete;
 
   void Answer(PasswordAnswer answer);
-  // The page at `address` loaded: fill its form if a password is kept for it.
+  // The document of the page at `address` is there (our script in it says
+  // so, which binds the answer to that very document rather than to a load
+  // that may since have been replaced): fill its form if a password is kept.
   void PageLoaded(const std::string& address);
 
-  // Raised once the keyring has been asked about a page that loaded: whether
-  // a password was filled into it.
+  // Raised once the keyring has been asked about a page whose document is
+  // there: whether a password was filled into it.
   sigc::signal<void(const std::string& address, bool filled)> FillDone;
 
   // The script world of ours.
@@ -50,7 +52,6 @@ class WebKitFormPasswords {
   WebControl& events_;
   WebKitWebView* view_;
   std::optional<Offer> offer_;
-  std::optional<std::string> committed_;  // the page the load under way committed
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
