@@ -112,13 +112,13 @@ void BookmarkTransfer::Import(const std::string& path) {
       [this, path](Done done) {
         if (!done.read.ok) {
           LogFailure("Import of " + path + " failed: " + done.read.error);
-          boxes_.Show("No favorites could be read from " + path + ".\n\n" + done.read.error, MsgIcon::Warning,
+          boxes_.Show(parent_, "No favorites could be read from " + path + ".\n\n" + done.read.error, MsgIcon::Warning,
                       MsgButtons::OK, "Import Favorites");
           return;
         }
         if (!done.count.ok) {
           LogFailure("Import of " + path + ": the favorites file could not be written");
-          boxes_.Show("The favorites file could not be written; nothing was imported.", MsgIcon::Warning,
+          boxes_.Show(parent_, "The favorites file could not be written; nothing was imported.", MsgIcon::Warning,
                       MsgButtons::OK, "Import Favorites");
           return;
         }
@@ -126,7 +126,7 @@ void BookmarkTransfer::Import(const std::string& path) {
         std::string text = Plural(done.count.added, "favorite was added", "favorites were added") + ", " +
                            Plural(done.count.skipped, "was skipped.", "were skipped.");
         if (done.count.full) text += "\n\nThe favorites list is full.";
-        boxes_.Show(text, MsgIcon::Information, MsgButtons::OK, "Import Favorites");
+        boxes_.Show(parent_, text, MsgIcon::Information, MsgButtons::OK, "Import Favorites");
       },
       alive_);
 }
@@ -148,11 +148,11 @@ void BookmarkTransfer::Export(const std::string& path) {
         if (!done.read || !done.written) {
           const std::string why = !done.read ? "The favorites file could not be read." : path + " could not be written.";
           LogFailure("Export of the favorites failed: " + why);
-          boxes_.Show("The favorites were not exported.\n\n" + why, MsgIcon::Warning, MsgButtons::OK,
+          boxes_.Show(parent_, "The favorites were not exported.\n\n" + why, MsgIcon::Warning, MsgButtons::OK,
                       "Export Favorites");
           return;
         }
-        boxes_.Show(Plural(done.count, "favorite was", "favorites were") + " exported to " + path + ".",
+        boxes_.Show(parent_, Plural(done.count, "favorite was", "favorites were") + " exported to " + path + ".",
                     MsgIcon::Information, MsgButtons::OK, "Export Favorites");
       },
       alive_);

@@ -13,7 +13,7 @@ constexpr const char* kHidden = "••••••••";
 
 }  // namespace
 
-frmPasswords::frmPasswords(App& app) : Form(app), store_(Gtk::ListStore::create(columns_)) {
+frmPasswords::frmPasswords(App& program) : Form(program), store_(Gtk::ListStore::create(columns_)) {
   set_title("Passwords");
   set_default_size(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
   layout.set_border_width(TwipsToPixels(120));
@@ -144,7 +144,7 @@ void frmPasswords::cmdDelete_Click() {
   if (row < 0) return;
   const Entry entry = entries_[row];
   const std::string what = entry.user.empty() ? entry.host : entry.user + " at " + entry.host;
-  if (app.boxes.Show("Delete the password for " + what + " from the keyring?", MsgIcon::Information,
+  if (app.boxes.Show(*this, "Delete the password for " + what + " from the keyring?", MsgIcon::Information,
                      MsgButtons::YesNoDefaultNo, "Passwords") != MsgAnswer::Yes)
     return;
   auto alive = alive_;
