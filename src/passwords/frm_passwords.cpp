@@ -10,6 +10,7 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kHidden = "••••••••";
+constexpr const char* kNeverKind = "Never saved";
 
 }  // namespace
 
@@ -68,7 +69,7 @@ void frmPasswords::Refresh() {
       if (schema == keyring::Schema::Login) {
         entry.kind = "Login (" + attributes["realm"] + ")";
       } else if (attributes["scheme"] == "never") {
-        entry.kind = "Never saved";
+        entry.kind = kNeverKind;
       } else {
         entry.kind = "Form (" + attributes["scheme"] + ")";
       }
@@ -98,7 +99,7 @@ void frmPasswords::Fill() {
     row[columns_.host] = entry.host;
     row[columns_.user] = entry.user;
     row[columns_.kind] = entry.kind;
-    row[columns_.password] = entry.kind == "Never saved" ? "" : kHidden;
+    row[columns_.password] = entry.kind == kNeverKind ? "" : kHidden;
   }
   const bool any = !entries_.empty();
   // Show and Delete have an entry to act on from the start.
@@ -130,6 +131,7 @@ void frmPasswords::cmdShow_Click() {
   const int row = Selected();
   if (row < 0) return;
   const Entry entry = entries_[row];
+  if (entry.kind == kNeverKind) return;  // no password is kept for it
   const unsigned read = read_;
   auto alive = alive_;
   keyring::Lookup(entry.schema, entry.attributes, [this, alive, read, row](std::optional<std::string> password) {

@@ -26,6 +26,8 @@ LoginDialog::LoginDialog(Gtk::Window* parent, const std::string& host, const std
   }
   lblUser.set_mnemonic_widget(txtUser);
   lblPassword.set_mnemonic_widget(txtPassword);
+  txtUser.get_accessible()->set_name("User name:");
+  txtPassword.get_accessible()->set_name("Password:");
   txtUser.set_text(user);
   txtUser.set_activates_default(true);
   txtPassword.set_visibility(false);
