@@ -353,7 +353,8 @@ ImportCount ImportBookmarks(const BookmarkRead& read) {
   for (const Bookmark& b : read.bookmarks) addresses.push_back(b.address);
   const AppendManyResult appended = AppendNewFavorites(addresses);
   ImportCount count;
-  count.ok = appended.result != AppendResult::NotWritten;
+  count.written = appended.result;
+  count.ok = appended.result == AppendResult::Appended || appended.result == AppendResult::ListFull;
   count.added = appended.appended;
   count.full = appended.no_room > 0;
   count.skipped = read.skipped + (count.ok ? appended.present + appended.no_room : read.bookmarks.size());

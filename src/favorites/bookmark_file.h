@@ -51,11 +51,14 @@ BookmarkRead ReadBookmarkFile(const std::string& path);
 // as UTF-8 with the characters HTML gives meaning to escaped.
 std::string BookmarkHtml(const std::vector<Bookmark>& bookmarks);
 
+enum class AppendResult;
+
 struct ImportCount {
   std::size_t added = 0;
   std::size_t skipped = 0;  // already in the favorites, listed twice, unusable, or no room
   bool ok = false;          // the favorites file was read and written
   bool full = false;        // some were left out because the list is full
+  AppendResult written{};   // how the favorites file's append went
 };
 
 // Appends the addresses of `read` that the favorites do not already hold

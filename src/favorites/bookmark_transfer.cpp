@@ -117,9 +117,14 @@ void BookmarkTransfer::Import(const std::string& path) {
           return;
         }
         if (!done.count.ok) {
-          LogFailure("Import of " + path + ": the favorites file could not be written");
-          boxes_.Show(parent_, "The favorites file could not be written; nothing was imported.", MsgIcon::Warning,
-                      MsgButtons::OK, "Import Favorites");
+          const AppendResult written = done.count.written;
+          const std::string why =
+              written == AppendResult::InUse || written == AppendResult::CannotLock
+                  ? LockProblemText(written == AppendResult::InUse ? LockState::InUse : LockState::CannotLock,
+                                    FavoritesPath())
+                  : "the favorites file " + FavoritesPath() + " could not be written.";
+          LogFailure("Import of " + path + ": " + why);
+          boxes_.Show(parent_, "Nothing was imported: " + why, MsgIcon::Warning, MsgButtons::OK, "Import Favorites");
           return;
         }
         if (imported) imported();

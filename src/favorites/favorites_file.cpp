@@ -131,7 +131,12 @@ AppendManyResult AppendNewFavorites(const std::vector<std::string>& entries) {
   AppendManyResult done;
   const std::string path = FavoritesPath();
   const FileLock lock(path);
-  if (lock.timed_out()) return done;
+  switch (lock.state()) {
+    case LockState::Held: break;
+    case LockState::InUse: done.result = AppendResult::InUse; return done;
+    case LockState::CannotLock: done.result = AppendResult::CannotLock; return done;
+    case LockState::NoFolder: return done;
+  }
   bool missing = false;
   std::string bytes;
   if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);
