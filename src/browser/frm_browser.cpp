@@ -7,6 +7,9 @@
 #include "history/frm_clear_private_data.h"
 #include "history/frm_history.h"
 #include "history/history_store.h"
+#include "history/history_keeping.h"
+#include "history/history_titles.h"
+#include "platform/files/app_folder.h"
 #include "homepage/frm_home_page_addy.h"
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
@@ -568,6 +571,10 @@ void frmBrowser::ZoomTo(double level) {
 BookmarkTransfer& frmBrowser::Bookmarks() {
   if (!bookmarkTransfer) {
     bookmarkTransfer = std::make_unique<BookmarkTransfer>(*this, app.boxes);
+    // An exported favorite is titled as the history last saw its page.
+    bookmarkTransfer->titles_of = [](const std::set<std::string>& addresses) {
+      return HistoryTitles(AppPath(kHistoryFile), addresses);
+    };
     // An open view of the favorites shows what an import added.
     bookmarkTransfer->imported = [this] {
       if (FrameFavorites.get_visible() && FrameFavorites.List1.get_visible()) FrameFavorites.ViewFavorites();

@@ -137,14 +137,21 @@ void BookmarkTransfer::Import(const std::string& path) {
 }
 
 void BookmarkTransfer::Export(const std::string& path) {
-  auto title_of_copy = title_of;
+  auto titles_of_copy = titles_of;
   InBackground<ExportDone>(
-      [path, title_of_copy] {
+      [path, titles_of_copy] {
         ExportDone done;
         const FavoritesRead favorites = ReadFavorites();
         done.read = favorites.ok;
         if (!favorites.ok) return done;
-        const auto bookmarks = BookmarksOfFavorites(favorites.entries, title_of_copy);
+        // The addresses first, then their titles in one look at the history.
+        std::set<std::string> addresses;
+        for (const Bookmark& b : BookmarksOfFavorites(favorites.entries, nullptr)) addresses.insert(b.address);
+        const auto titles = titles_of_copy ? titles_of_copy(addresses) : std::map<std::string, std::string>();
+        const auto bookmarks = BookmarksOfFavorites(favorites.entries, [&titles](const std::string& address) {
+          const auto found = titles.find(address);
+          return found == titles.end() ? std::string() : found->second;
+        });
         done.count = bookmarks.size();
         done.written = ReplaceFileContents(path, BookmarkHtml(bookmarks));
         return done;

@@ -4,6 +4,8 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -28,8 +30,9 @@ class BookmarkTransfer {
   // Writes the favorites as a Netscape bookmark file.
   void Export(const std::string& path);
 
-  // The title history knows for an address (empty when none), for Export.
-  std::function<std::string(const std::string&)> title_of;
+  // The titles history knows for the addresses (those it knows), for
+  // Export; called on the export's own thread.
+  std::function<std::map<std::string, std::string>(const std::set<std::string>&)> titles_of;
   // Raised once the favorites file may have changed (after an import).
   std::function<void()> imported;
 

@@ -3,6 +3,8 @@
 #include "browser/frm_browser.h"
 #include "favorites/bookmark_file.h"
 #include "favorites/favorites_file.h"
+#include "history/history_database.h"
+#include "history/history_keeping.h"
 #include "support/gui.h"
 #include "support/places.h"
 
@@ -74,7 +76,15 @@ TEST_F(BookmarkTransferTest, ImportsEachBrowsersFileOnceAndExportReadsBack) {
   };
   EXPECT_EQ(ReadFavorites().entries, expected);
 
-  // Exported, every favorite reads back, titled by its address.
+  // Exported, every favorite reads back, titled as the history last saw it
+  // or else by its address.
+  {
+    HistoryDatabase history;
+    ASSERT_TRUE(history.Open(t.dir.file(kHistoryFile), 1).ok);
+    ASSERT_NE(history.Add("https://kde.org/", "KDE (old title)", 1), 0);
+    ASSERT_NE(history.Add("https://kde.org/", "KDE Community", 2), 0);
+    ASSERT_NE(history.Add("https://www.falkon.org/", "", 3), 0);
+  }
   const std::string exported = t.dir.file("exported.html");
   w->Bookmarks().Export(exported);
   EXPECT_EQ(NextBox(), "13 favorites were exported to " + exported + ".");
@@ -83,7 +93,7 @@ TEST_F(BookmarkTransferTest, ImportsEachBrowsersFileOnceAndExportReadsBack) {
   std::vector<std::string> addresses;
   for (const Bookmark& b : back.bookmarks) {
     addresses.push_back(b.address);
-    EXPECT_EQ(b.title, b.address);
+    EXPECT_EQ(b.title, b.address == "https://kde.org/" ? "KDE Community" : b.address);
   }
   EXPECT_EQ(addresses, expected);
 }
