@@ -22,7 +22,11 @@ if [ -z "${TARNWICK_KEYRING_FOLDER:-}" ]; then
   </policy>
 </busconfig>
 CONF
-  TARNWICK_KEYRING_FOLDER=$folder exec dbus-run-session --config-file="$folder/bus.conf" -- "$0" "$@"
+  # The bus's notes (limits it could not raise) would mix with the test's output.
+  printf '#!/bin/sh\nexec dbus-daemon --syslog-only "$@"\n' >"$folder/bus-daemon"
+  chmod +x "$folder/bus-daemon"
+  TARNWICK_KEYRING_FOLDER=$folder exec dbus-run-session --dbus-daemon="$folder/bus-daemon" \
+    --config-file="$folder/bus.conf" -- "$0" "$@"
 fi
 folder=$TARNWICK_KEYRING_FOLDER
 unset TARNWICK_KEYRING_FOLDER

@@ -6,6 +6,7 @@
 #include <libsecret/secret.h>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace tarnwick::keyring {
@@ -144,9 +145,51 @@ void StartProbe(unsigned generation) {
   }, GUINT_TO_POINTER(generation));
 }
 
-template <typename F> struct Callback {
-  F done;
+// An asynchronous libsecret call under way: `finish` makes the answer of
+// its result, which goes to `done` (failures are logged as `what`).
+template <typename Answer> struct Pending {
+  std::function<void(Answer)> done;
+  Answer (*finish)(GAsyncResult* result, GError** error);
+  const char* what;
+  static void Ready(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+    GError* error = nullptr;
+    Answer answer = pending->finish(result, &error);
+    if (error) LogFailure(pending->what, error);
+    g_clear_error(&error);
+    pending->done(std::move(answer));
+  }
 };
+
+std::optional<std::string> FinishLookup(GAsyncResult* result, GError** error) {
+  gchar* secret = secret_password_lookup_finish(result, error);
+  std::optional<std::string> found;
+  if (secret) found = std::string(secret);
+  secret_password_free(secret);
+  return found;
+}
+
+bool FinishStore(GAsyncResult* result, GError** error) { return secret_password_store_finish(result, error); }
+
+bool FinishClear(GAsyncResult* result, GError** error) { return secret_password_clear_finish(result, error); }
+
+std::vector<Attributes> FinishSearch(GAsyncResult* result, GError** error) {
+  GList* items = secret_password_search_finish(result, error);
+  std::vector<Attributes> found;
+  for (GList* l = items; l; l = l->next) {
+    HashPtr table(secret_retrievable_get_attributes(SECRET_RETRIEVABLE(l->data)));
+    Attributes item;
+    GHashTableIter iter;
+    gpointer key, value;
+    g_hash_table_iter_init(&iter, table.get());
+    while (g_hash_table_iter_next(&iter, &key, &value))
+      item[static_cast<const char*>(key)] = static_cast<const char*>(value);
+    item.erase("xdg:schema");
+    found.push_back(std::move(item));
+  }
+  g_list_free_full(items, g_object_unref);
+  return found;
+}
 
 }  // namespace
 
@@ -175,21 +218,9 @@ void Lookup(Schema schema, const Attributes& attributes, std::function<void(std:
       done(std::nullopt);
       return;
     }
-    auto* pending = new Callback<std::function<void(std::optional<std::string>)>>{std::move(done)};
-    secret_password_lookupv(SchemaOf(schema), Table(attributes).get(), nullptr,
-                            [](GObject*, GAsyncResult* result, gpointer data) {
-                              std::unique_ptr<Callback<std::function<void(std::optional<std::string>)>>> p(
-                                  static_cast<Callback<std::function<void(std::optional<std::string>)>>*>(data));
-                              GError* error = nullptr;
-                              gchar* secret = secret_password_lookup_finish(result, &error);
-                              if (error) LogFailure("lookup", error);
-                              g_clear_error(&error);
-                              std::optional<std::string> found;
-                              if (secret) found = std::string(secret);
-                              secret_password_free(secret);
-                              p->done(std::move(found));
-                            },
-                            pending);
+    using Call = Pending<std::optional<std::string>>;
+    secret_password_lookupv(SchemaOf(schema), Table(attributes).get(), nullptr, &Call::Ready,
+                            new Call{std::move(done), FinishLookup, "lookup"});
   });
 }
 
@@ -200,19 +231,9 @@ void Store(Schema schema, const Attributes& attributes, const std::string& label
       done(false);
       return;
     }
-    auto* pending = new Callback<std::function<void(bool)>>{std::move(done)};
+    using Call = Pending<bool>;
     secret_password_storev(SchemaOf(schema), Table(attributes).get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                           secret.c_str(), nullptr,
-                           [](GObject*, GAsyncResult* result, gpointer data) {
-                             std::unique_ptr<Callback<std::function<void(bool)>>> p(
-                                 static_cast<Callback<std::function<void(bool)>>*>(data));
-                             GError* error = nullptr;
-                             const bool stored = secret_password_store_finish(result, &error);
-                             if (error) LogFailure("store", error);
-                             g_clear_error(&error);
-                             p->done(stored);
-                           },
-                           pending);
+                           secret.c_str(), nullptr, &Call::Ready, new Call{std::move(done), FinishStore, "store"});
   });
 }
 
@@ -222,31 +243,9 @@ void Search(Schema schema, const Attributes& attributes, std::function<void(std:
       done({});
       return;
     }
-    auto* pending = new Callback<std::function<void(std::vector<Attributes>)>>{std::move(done)};
-    secret_password_searchv(SchemaOf(schema), Table(attributes).get(), SECRET_SEARCH_ALL, nullptr,
-                            [](GObject*, GAsyncResult* result, gpointer data) {
-                              std::unique_ptr<Callback<std::function<void(std::vector<Attributes>)>>> p(
-                                  static_cast<Callback<std::function<void(std::vector<Attributes>)>>*>(data));
-                              GError* error = nullptr;
-                              GList* items = secret_password_search_finish(result, &error);
-                              if (error) LogFailure("search", error);
-                              g_clear_error(&error);
-                              std::vector<Attributes> found;
-                              for (GList* l = items; l; l = l->next) {
-                                HashPtr table(secret_retrievable_get_attributes(SECRET_RETRIEVABLE(l->data)));
-                                Attributes item;
-                                GHashTableIter iter;
-                                gpointer key, value;
-                                g_hash_table_iter_init(&iter, table.get());
-                                while (g_hash_table_iter_next(&iter, &key, &value))
-                                  item[static_cast<const char*>(key)] = static_cast<const char*>(value);
-                                item.erase("xdg:schema");
-                                found.push_back(std::move(item));
-                              }
-                              g_list_free_full(items, g_object_unref);
-                              p->done(std::move(found));
-                            },
-                            pending);
+    using Call = Pending<std::vector<Attributes>>;
+    secret_password_searchv(SchemaOf(schema), Table(attributes).get(), SECRET_SEARCH_ALL, nullptr, &Call::Ready,
+                            new Call{std::move(done), FinishSearch, "search"});
   });
 }
 
@@ -256,18 +255,9 @@ void Clear(Schema schema, const Attributes& attributes, std::function<void(bool)
       done(false);
       return;
     }
-    auto* pending = new Callback<std::function<void(bool)>>{std::move(done)};
-    secret_password_clearv(SchemaOf(schema), Table(attributes).get(), nullptr,
-                           [](GObject*, GAsyncResult* result, gpointer data) {
-                             std::unique_ptr<Callback<std::function<void(bool)>>> p(
-                                 static_cast<Callback<std::function<void(bool)>>*>(data));
-                             GError* error = nullptr;
-                             const bool removed = secret_password_clear_finish(result, &error);
-                             if (error) LogFailure("clear", error);
-                             g_clear_error(&error);
-                             p->done(removed);
-                           },
-                           pending);
+    using Call = Pending<bool>;
+    secret_password_clearv(SchemaOf(schema), Table(attributes).get(), nullptr, &Call::Ready,
+                           new Call{std::move(done), FinishClear, "clear"});
   });
 }
 
