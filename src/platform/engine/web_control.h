@@ -11,7 +11,7 @@ namespace Gtk { class Widget; }
 namespace tarnwick {
 
 // The window's answer to a password offer.
-enum class PasswordAnswer { Save, Never, NotNow };
+enum class PasswordAnswer { Save, Never };
 
 // The main window's web control: the operations and events the windows use.
 // Implemented by WebKitControl on the real engine and by FakeWebControl in

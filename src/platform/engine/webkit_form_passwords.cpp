@@ -143,7 +143,7 @@ void WebKitFormPasswords::Answer(PasswordAnswer answer) {
   if (answer == PasswordAnswer::Save) {
     keyring::Store(keyring::Schema::FormPassword, {{"host", offer.host}, {"user", offer.user}, {"scheme", offer.scheme}},
                    "Tarnwick password for " + offer.user + " at " + offer.host, offer.password, [](bool) {});
-  } else if (answer == PasswordAnswer::Never) {
+  } else {
     keyring::Store(keyring::Schema::FormPassword, {{"host", offer.host}, {"user", ""}, {"scheme", kNever}},
                    "Tarnwick: never save passwords at " + offer.host, kNever, [](bool) {});
   }
