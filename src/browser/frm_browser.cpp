@@ -7,6 +7,9 @@
 #include "history/frm_clear_private_data.h"
 #include "history/frm_history.h"
 #include "history/history_store.h"
+#include "history/history_keeping.h"
+#include "history/history_titles.h"
+#include "platform/files/app_folder.h"
 #include "homepage/frm_home_page_addy.h"
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
@@ -18,6 +21,7 @@
 #include "platform/engine/zoom.h"
 #include "search/frm_search.h"
 #include "search/search_services.h"
+#include "passwords/frm_passwords.h"
 #include "source/frm_source.h"
 
 #include <gtkmm/cssprovider.h>
@@ -110,7 +114,10 @@ frmBrowser::~frmBrowser() {
 void frmBrowser::BuildMenus() {
   for (Gtk::MenuItem* entry : {&mnuNewWindow, &mnuCancelDownloads, &mnuHistory, &mnuClose}) file_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuAddToFavorites, &mnuViewFavorites, &mnuDeleteFavorite}) favorites_menu_.append(*entry);
-  for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData}) options_menu_.append(*entry);
+  favorites_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  for (Gtk::MenuItem* entry : {&mnuImportFavorites, &mnuExportFavorites}) favorites_menu_.append(*entry);
+  for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData, &mnuPasswords})
+    options_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
   // Commands every desktop browser has, in a menu of their own after the others.
   page_menu_.append(mnuFind);
@@ -246,6 +253,7 @@ void frmBrowser::BuildStatusStrip() {
   ProgressBar1.set_valign(Gtk::ALIGN_CENTER);
   ProgressBar1.get_accessible()->set_name("Progress");
   Frame1.pack_start(lbBrowserCaption, Gtk::PACK_EXPAND_WIDGET);
+  Frame1.pack_start(passwordOffer, Gtk::PACK_SHRINK);
   Frame1.pack_end(ProgressBar1, Gtk::PACK_SHRINK);
 }
 
@@ -473,6 +481,7 @@ void frmBrowser::timTimer_Timer() {
 
 void frmBrowser::mnuSearch_Click() { app.windows.show<frmSearch>(); }
 void frmBrowser::mnuSetHomePage_Click() { app.windows.show<frmHomePageAddy>(); }
+void frmBrowser::mnuPasswords_Click() { app.windows.show<frmPasswords>(); }
 
 void frmBrowser::mnuSource_Click() {
   frmSource& source = app.windows.get<frmSource>();
@@ -559,6 +568,23 @@ void frmBrowser::ZoomTo(double level) {
 
 // ---- Favorites menu and panel ----
 
+BookmarkTransfer& frmBrowser::Bookmarks() {
+  if (!bookmarkTransfer) {
+    bookmarkTransfer = std::make_unique<BookmarkTransfer>(*this, app.boxes);
+    // An exported favorite is titled as the history last saw its page.
+    bookmarkTransfer->titles_of = [](const std::set<std::string>& addresses) {
+      return HistoryTitles(AppPath(kHistoryFile), addresses);
+    };
+    // An open view of the favorites shows what an import added.
+    bookmarkTransfer->imported = [this] {
+      if (FrameFavorites.get_visible() && FrameFavorites.List1.get_visible()) FrameFavorites.ViewFavorites();
+    };
+  }
+  return *bookmarkTransfer;
+}
+
+void frmBrowser::mnuImportFavorites_Click() { Bookmarks().ChooseImport(); }
+void frmBrowser::mnuExportFavorites_Click() { Bookmarks().ChooseExport(); }
 void frmBrowser::mnuAddToFavorites_Click() { FrameFavorites.AddToFavorites(*cboAddress.get_entry()); }
 void frmBrowser::mnuViewFavorites_Click() { FrameFavorites.ViewFavorites(); }
 void frmBrowser::mnuDeleteFavorite_Click() { FrameFavorites.DeleteFavorite(); }

@@ -2,6 +2,8 @@
 #include "app/form.h"
 #include "browser/address_suggestions.h"
 #include "browser/download_flow.h"
+#include "browser/password_offer.h"
+#include "favorites/bookmark_transfer.h"
 #include "favorites/favorites_panel.h"
 #include "platform/toolkit/accessible.h"
 #include "platform/toolkit/command_table.h"
@@ -55,6 +57,10 @@ class frmBrowser : public Form {
   void mnuAddToFavorites_Click();
   void mnuViewFavorites_Click();
   void mnuDeleteFavorite_Click();
+  void mnuImportFavorites_Click();
+  void mnuExportFavorites_Click();
+  // Import and export of bookmark files, made on first use.
+  BookmarkTransfer& Bookmarks();
   void List1_Click();
   void List1_DblClick();
   void List2_DblClick();
@@ -64,6 +70,7 @@ class frmBrowser : public Form {
   void mnuSearch_Click();
   void mnuSetHomePage_Click();
   void mnuSource_Click();
+  void mnuPasswords_Click();
   // The source viewer's download started or ended: the busy pointer and the
   // status line say so from the command until the viewer shows.
   void frmSource_DownloadChanged(bool downloading, const std::string& address);
@@ -115,6 +122,7 @@ class frmBrowser : public Form {
   CommandTable commands;
   // Save dialogs, status and progress of file downloads.
   std::unique_ptr<DownloadFlow> downloadFlow;
+  std::unique_ptr<BookmarkTransfer> bookmarkTransfer;
   Timer timTimer{5};
 
   Gtk::Box layout{Gtk::ORIENTATION_VERTICAL};
@@ -124,10 +132,11 @@ class frmBrowser : public Form {
   Gtk::MenuItem mnuFile{"_File", true}, mnuNewWindow{"_New Window", true},
       mnuCancelDownloads{"Cancel _Downloads…", true}, mnuHistory{"_History…", true}, mnuClose{"_Close", true};
   Gtk::MenuItem mnuFavorites{"Favo_rites", true}, mnuAddToFavorites{"_Add to Favorites", true},
-      mnuViewFavorites{"_View Favorites", true}, mnuDeleteFavorite{"_Delete Favorite", true};
+      mnuViewFavorites{"_View Favorites", true}, mnuDeleteFavorite{"_Delete Favorite", true},
+      mnuImportFavorites{"_Import Favorites…", true}, mnuExportFavorites{"_Export Favorites…", true};
   Gtk::MenuItem mnuOptions{"_Options", true}, mnuSearch{"_Search The Net", true},
       mnuSetHomePage{"Set _Home Page", true}, mnuSource{"_View Source", true},
-      mnuClearPrivateData{"Clear _Private Data…", true};
+      mnuClearPrivateData{"Clear _Private Data…", true}, mnuPasswords{"Pass_words…", true};
   Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
       mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
@@ -145,6 +154,7 @@ class frmBrowser : public Form {
   FindBar findBar;  // over the status strip while open
   Gtk::Box Frame1{Gtk::ORIENTATION_HORIZONTAL};
   StatusLine lbBrowserCaption;
+  PasswordOfferStrip passwordOffer{*brwWebBrowser};  // after brwWebBrowser, which it answers
   ProgressBar ProgressBar1;
 
  protected:

@@ -19,11 +19,14 @@ void frmBrowser::BuildCommands() {
       {"add-favorite", [this] { mnuAddToFavorites_Click(); }, {"<Control>d"}, &mnuAddToFavorites},
       {"view-favorites", [this] { mnuViewFavorites_Click(); }, {}, &mnuViewFavorites},
       {"delete-favorite", [this] { mnuDeleteFavorite_Click(); }, {}, &mnuDeleteFavorite},
+      {"import-favorites", [this] { mnuImportFavorites_Click(); }, {}, &mnuImportFavorites},
+      {"export-favorites", [this] { mnuExportFavorites_Click(); }, {}, &mnuExportFavorites},
       // Options
       {"search-the-net", [this] { mnuSearch_Click(); }, {}, &mnuSearch},
       {"set-home-page", [this] { mnuSetHomePage_Click(); }, {}, &mnuSetHomePage},
       {"view-source", [this] { mnuSource_Click(); }, {"<Control>u"}, &mnuSource},
       {"clear-private-data", [this] { mnuClearPrivateData_Click(); }, {}, &mnuClearPrivateData},
+      {"passwords", [this] { mnuPasswords_Click(); }, {}, &mnuPasswords},
       // About
       {"help", [this] { mnuHelp_Click(); }, {"F1"}, &mnuHelp},
       {"credits", [this] { mnuCredits_Click(); }, {}, &mnuCredits},

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <unordered_set>
 
 namespace tarnwick {
 namespace {
@@ -80,6 +82,30 @@ FavoritesRead ParseFavorites(std::string_view bytes, std::size_t capacity) {
   return read;
 }
 
+namespace {
+
+// The old text with the new lines after it, joined so that it reads back as
+// every old entry and then the new ones; nothing when no join does.
+std::optional<std::string> JoinLines(const std::string& bytes, const std::string& lines) {
+  // What joins the old text to the new lines depends on how the old text
+  // ends: after a line end or a comma, nothing; after an unfinished line, a
+  // line end, which would otherwise take in the first new entry; inside a
+  // quote that never closes, which would run on into the new line, a closing
+  // quote and a line end. The first join that reads back as every old entry
+  // and the new ones is used.
+  std::vector<std::string> expected = ParseFavorites(bytes, SIZE_MAX).entries;
+  for (std::string& e : ParseFavorites(lines, SIZE_MAX).entries) expected.push_back(std::move(e));
+  for (const std::string_view join : {"", "\r\n", "\"\r\n"}) {
+    std::string candidate = bytes;
+    candidate += join;
+    candidate += lines;
+    if (ParseFavorites(candidate, SIZE_MAX).entries == expected) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 AppendResult AppendFavorite(std::string_view entry) {
   const std::string path = FavoritesPath();
   const FileLock lock(path);  // from the read to the write
@@ -96,28 +122,57 @@ AppendResult AppendFavorite(std::string_view entry) {
   // A file that already holds a full read must not grow: the next read of it
   // would fail, and View and Delete with it.
   if (!ParseFavorites(bytes, kFavoritesCapacity - 1).ok) return AppendResult::ListFull;
-  // What joins the old text to the new line depends on how the old text
-  // ends: after a line end or a comma, nothing; after an unfinished line, a
-  // line end, which would otherwise take in the new entry; inside a quote
-  // that never closes, which would run on into the new line, a closing quote
-  // and a line end. The first join that reads back as every old entry and the
-  // new one is used.
-  const std::string line = FavoriteLine(entry);
-  std::vector<std::string> expected = ParseFavorites(bytes, SIZE_MAX).entries;
-  expected.push_back(ParseFavorites(line).entries.front());
-  bool joined = false;
-  for (const std::string_view join : {"", "\r\n", "\"\r\n"}) {
-    std::string candidate = bytes;
-    candidate += join;
-    candidate += line;
-    if (ParseFavorites(candidate, SIZE_MAX).entries == expected) {
-      bytes = std::move(candidate);
-      joined = true;
-      break;
+  auto joined = JoinLines(bytes, FavoriteLine(entry));
+  if (!joined) return AppendResult::NotWritten;
+  return ReplaceFileContents(path, *joined) ? AppendResult::Appended : AppendResult::NotWritten;
+}
+
+AppendManyResult AppendNewFavorites(const std::vector<std::string>& entries) {
+  AppendManyResult done;
+  const std::string path = FavoritesPath();
+  const FileLock lock(path);
+  switch (lock.state()) {
+    case LockState::Held: break;
+    case LockState::InUse: done.result = AppendResult::InUse; return done;
+    case LockState::CannotLock: done.result = AppendResult::CannotLock; return done;
+    case LockState::NoFolder: return done;
+  }
+  bool missing = false;
+  std::string bytes;
+  if (auto old = ReadFileBytes(path, &missing)) bytes = std::move(*old);
+  else if (!missing) return done;
+  const FavoritesRead now = ParseFavorites(bytes, SIZE_MAX);
+  // Entries are compared as they read back from the file, so that one the
+  // line stores escaped still counts as present.
+  std::unordered_set<std::string> held(now.entries.begin(), now.entries.end());
+  std::size_t room = now.entries.size() < kFavoritesCapacity ? kFavoritesCapacity - now.entries.size() : 0;
+  std::string lines;
+  for (const std::string& entry : entries) {
+    std::string line = FavoriteLine(entry);
+    std::string stored = ParseFavorites(line).entries.front();
+    if (held.count(stored)) {
+      ++done.present;
+    } else if (room == 0) {
+      ++done.no_room;
+    } else {
+      held.insert(std::move(stored));
+      lines += line;
+      --room;
+      ++done.appended;
     }
   }
-  if (!joined) return AppendResult::NotWritten;
-  return ReplaceFileContents(path, bytes) ? AppendResult::Appended : AppendResult::NotWritten;
+  if (done.appended == 0) {
+    done.result = done.no_room ? AppendResult::ListFull : AppendResult::Appended;
+    return done;
+  }
+  auto joined = JoinLines(bytes, lines);
+  if (!joined || !ReplaceFileContents(path, *joined)) {
+    done.result = AppendResult::NotWritten;
+    done.appended = 0;
+    return done;
+  }
+  done.result = AppendResult::Appended;
+  return done;
 }
 
 FavoritesRead ReadFavorites() {

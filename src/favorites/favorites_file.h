@@ -34,6 +34,19 @@ enum class AppendResult {
 // written whole. Refuses an entry that would make the file unreadable.
 AppendResult AppendFavorite(std::string_view entry);
 
+struct AppendManyResult {
+  AppendResult result = AppendResult::NotWritten;
+  std::size_t appended = 0;  // entries written
+  std::size_t present = 0;   // left out: the file (or an earlier one of them) holds it already
+  std::size_t no_room = 0;   // left out: the list was full
+};
+
+// Adds, by the rules of AppendFavorite, each of the entries the file does not
+// hold yet, in order and each once, as many as the list has room for: the
+// file is locked once, read once and replaced once. Appended when at least
+// one entry was written or none was new; ListFull when new ones had no room.
+AppendManyResult AppendNewFavorites(const std::vector<std::string>& entries);
+
 struct FavoritesRead {
   std::vector<std::string> entries;  // in file order, at most kFavoritesCapacity
   bool ok = false;                   // the read reached the end of the file

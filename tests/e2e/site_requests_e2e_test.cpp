@@ -1,6 +1,7 @@
 // What a site asks of the user, on the real engine against local servers.
 #include "browser/frm_browser.h"
 #include "platform/engine/webkit_control.h"
+#include "support/certificates.h"
 #include "support/gui.h"
 #include "support/local_server.h"
 #include "support/page_script.h"
@@ -71,26 +72,6 @@ TEST_F(SiteRequests, PermissionsAreAskedOncePerSiteAndThePageLearnsTheAnswer) {
         << box.text;
     EXPECT_EQ(box.buttons, MsgButtons::YesNoDefaultNo);
   }
-}
-
-// A self-signed certificate for `alt_names` (as openssl writes them) and its
-// key, made in `dir` by openssl.
-GObjectPtr<GTlsCertificate> SelfSigned(const TempAppDir& dir, const std::string& alt_names) {
-  const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem"), san = "subjectAltName=" + alt_names;
-  const char* argv[] = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                        "-nodes", "-days", "2", "-subj", "/CN=Tarnwick test", "-addext", san.c_str(),
-                        "-keyout", key.c_str(), "-out", cert.c_str(), nullptr};
-  int status = 0;
-  GError* error = nullptr;
-  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-               nullptr, nullptr, nullptr, nullptr, &status, &error);
-  EXPECT_TRUE(!error && g_spawn_check_wait_status(status, nullptr)) << (error ? error->message : "openssl failed");
-  g_clear_error(&error);
-  GObjectPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error));
-  EXPECT_TRUE(certificate) << (error ? error->message : "");
-  g_clear_error(&error);
-  return certificate;
 }
 
 // Opens a page of a local HTTPS server whose self-signed certificate is for

@@ -164,7 +164,7 @@ class InstallTest(unittest.TestCase):
         run("xdotool", "windowfocus", "--sync", window)
         run("xdotool", "key", "ctrl+l")
         run("xdotool", "type", "--delay", "20", home_page)
-        run("xdotool", "key", "--delay", "100", "F10", "Right", "Up", "Up", "Up", "Return")
+        run("xdotool", "key", "--delay", "100", "F10", "Right", "Up", "Up", "Up", "Up", "Up", "Return")
 
         def question():
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid),

@@ -59,6 +59,9 @@ void LocalServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
   g_free(whole);
   const char* cookie = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Cookie");
   self->cookies.push_back(cookie ? cookie : "");
+  const char* authorization =
+      soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Authorization");
+  self->authorizations.push_back(authorization ? authorization : "");
 
   std::string key = path ? path : "/";
   if (const char* query = g_uri_get_query(uri)) key += std::string("?") + query;
@@ -71,6 +74,19 @@ void LocalServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
     response.body = Page("Not found");
   }
 
+  if (!response.basic_login.empty()) {
+    char* encoded = g_base64_encode(reinterpret_cast<const guchar*>(response.basic_login.data()),
+                                    response.basic_login.size());
+    const bool accepted = authorization && std::string(authorization) == std::string("Basic ") + encoded;
+    g_free(encoded);
+    if (!accepted) {
+      Response refused;
+      refused.status = 401;
+      refused.body = response.unauthorized_body;
+      refused.headers["WWW-Authenticate"] = "Basic realm=\"" + response.realm + "\"";
+      response = refused;
+    }
+  }
   if (response.never_answer) {
     soup_server_message_pause(msg);
     return;

@@ -28,6 +28,11 @@ class LocalServer {
     // When set: announce the whole body's length but send only this many
     // bytes of it, then hold the connection until CutOff() drops it.
     size_t send_only = 0;
+    // When set ("user:password"): a request without that Basic login gets a
+    // 401 asking for it in `realm`, with `unauthorized_body` as its page.
+    std::string basic_login;
+    std::string realm = "Private";
+    std::string unauthorized_body;
   };
   using Handler = std::function<Response(const std::string& path)>;
 
@@ -52,6 +57,8 @@ class LocalServer {
   // The Cookie header of each request (empty when it had none), in the
   // same order.
   std::vector<std::string> cookies;
+  // The Authorization header of each request (empty when it had none).
+  std::vector<std::string> authorizations;
 
   // A simple HTML page with a title and body text.
   static std::string Page(const std::string& title, const std::string& body = "");

@@ -10,6 +10,9 @@ namespace Gtk { class Widget; }
 
 namespace tarnwick {
 
+// The window's answer to a password offer.
+enum class PasswordAnswer { Save, Never };
+
 // The main window's web control: the operations and events the windows use.
 // Implemented by WebKitControl on the real engine and by FakeWebControl in
 // tests. Every event is raised on the user-interface thread.
@@ -82,6 +85,12 @@ class WebControl {
   // address gives. A download the window cancelled raises nothing more.
   virtual void SaveFileDownload(int id, const std::string& path) = 0;
   virtual void CancelFileDownload(int id) = 0;
+
+  // Form passwords: a page sent a login form, and the password may be kept
+  // for the user at the host; PasswordOffer asks the window, which answers
+  // with AnswerPasswordOffer. A control without a keyring never asks.
+  virtual void AnswerPasswordOffer(PasswordAnswer) {}
+  sigc::signal<void(const std::string& host, const std::string& user)> PasswordOffer;
 
   sigc::signal<void(const std::string&)> StatusTextChange;
   // The user asked for a link in a new window (the page's context menu).

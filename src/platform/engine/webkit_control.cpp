@@ -4,6 +4,8 @@
 #include "platform/engine/engine_data.h"
 #include "platform/engine/engine_limits.h"
 #include "platform/engine/webkit_downloads.h"
+#include "platform/engine/webkit_form_passwords.h"
+#include "platform/engine/webkit_logins.h"
 #include "platform/engine/webkit_session.h"
 #include "platform/files/glib_ptr.h"
 #include "platform/files/startup_trace.h"
@@ -170,12 +172,18 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   EnableInspector();
   downloads_ = std::make_unique<WebKitDownloads>(*this, view_);
   TellEngineDataProblem(boxes_);
+  logins_ = std::make_unique<WebKitLogins>(view_);
+  form_passwords_ = std::make_unique<WebKitFormPasswords>(*this, view_);
 }
+
+void WebKitControl::AnswerPasswordOffer(PasswordAnswer answer) { form_passwords_->Answer(answer); }
 
 WebKitControl::~WebKitControl() {
   CancelCertificateProbe();
   retry_.disconnect();
   downloads_.reset();  // cancels what is still running
+  logins_.reset();     // and the logins still asked for
+  form_passwords_.reset();
   crash_page_.disconnect();
   start_grace_.disconnect();
   open_later_.disconnect();

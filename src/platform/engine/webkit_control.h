@@ -28,6 +28,8 @@ typedef struct _JSCValue JSCValue;
 namespace tarnwick {
 
 class WebKitDownloads;
+class WebKitLogins;
+class WebKitFormPasswords;
 
 // The web control on WebKitGTK's WebKitWebView. Its parts, each in a file of
 // its own: loads and their events (webkit_control.cpp), the engine's policy
@@ -127,6 +129,11 @@ class WebKitControl : public WebControl {
   WebKitWebView* view() const { return view_; }
   // The downloads of this view (the tests shorten their stall limit).
   WebKitDownloads& downloads() const { return *downloads_; }
+  // HTTP authentication and remembered logins (webkit_logins.h).
+  WebKitLogins& logins() const { return *logins_; }
+  // Passwords of sites' login forms (webkit_form_passwords.h).
+  WebKitFormPasswords& formPasswords() const { return *form_passwords_; }
+  void AnswerPasswordOffer(PasswordAnswer answer) override;
 
   // The engine context every control shares: sandbox on, site data and cache
   // in the application folder (engine_data.h). Tests use it to
@@ -271,6 +278,8 @@ class WebKitControl : public WebControl {
   std::string find_text_;      // the text of the search under way, empty when none
   unsigned find_search_ = 0;   // the number of the search under way
   std::unique_ptr<WebKitDownloads> downloads_;
+  std::unique_ptr<WebKitLogins> logins_;
+  std::unique_ptr<WebKitFormPasswords> form_passwords_;
   sigc::connection crash_page_;
   sigc::connection open_later_;
 
