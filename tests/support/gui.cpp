@@ -1,7 +1,6 @@
 #include "support/gui.h"
 
 #include "browser/frm_browser.h"
-#include "homepage/shareini.h"
 #include "platform/engine/webkit_control.h"
 #include "source/frm_source.h"
 
@@ -164,12 +163,7 @@ TestApp::TestApp(std::function<std::unique_ptr<WebControl>()> make_web)
                        web = fake.get();
                        return fake;
                      }),
-          [this] { ended = true; }) {
-  // Each program run starts with the home page store's strings empty.
-  shareini::IniSection.clear();
-  shareini::IniKey.clear();
-  shareini::IniValue.clear();
-}
+          [this] { ended = true; }) {}
 
 TestApp::~TestApp() {
   app.windows.clear();
