@@ -183,6 +183,7 @@ TEST_F(EngineFixture, RefusedConnectionShowsAnErrorPageNamingTheAddress) {
   Enter(refused);
   ASSERT_TRUE(WaitForCaption("Page not available"));
   EXPECT_EQ(Address(), refused);
+  EXPECT_TRUE(test::ProgramLogged(G_LOG_LEVEL_MESSAGE, "could not be opened: " + refused));
   ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }));
   // The next navigation is not lost to a late error page.
   Enter(server.url("/a"));
@@ -197,6 +198,7 @@ TEST_F(EngineFixture, AWebProcessThatDiesOffersToLoadThePageAgain) {
   webkit_web_view_terminate_web_process(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
   ASSERT_TRUE(WaitForCaption("Page stopped"));
   EXPECT_EQ(Address(), server.url("/a"));
+  EXPECT_TRUE(test::ProgramLogged(G_LOG_LEVEL_MESSAGE, "This page stopped working: " + server.url("/a")));
   ExpectStoppedPageLoadsAgain(*b, server, "/a", "This page stopped working");
   Enter(server.url("/b"));
   ASSERT_TRUE(WaitForCaption("Page B"));
