@@ -63,6 +63,7 @@ struct DownloadFixture : ::testing::Test {
                                               "<a id=\"big\" href=\"/files/big.zip\">big</a>")});
     t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
     b = &t.app.windows.get<frmBrowser>();
+    b->brwWebBrowser->FileDownloadStart.connect([this](int id, const std::string&) { started.push_back(id); });
     ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Files"; }, 15000));
     ASSERT_TRUE(g_mkdir_with_parents(folder().c_str(), 0755) == 0);
     downloads = std::make_unique<test::DownloadFolderAt>(folder());
@@ -72,13 +73,13 @@ struct DownloadFixture : ::testing::Test {
   void Click(const std::string& id) {
     test::RunInPage(static_cast<WebKitControl&>(*b->brwWebBrowser).view(), "document.getElementById('" + id + "').click()");
   }
-  // Waits for a save dialog and returns its download.
+  // Waits for a save dialog and returns its download (the oldest one asking).
   int WaitForDialog() {
     int id = 0;
     EXPECT_TRUE(PumpUntil([&] {
-      const auto ids = b->downloadFlow->Asking();
-      if (!ids.empty()) id = ids.front();
-      return id != 0;
+      for (int started_id : started)
+        if (b->downloadFlow->SaveDialog(started_id)) return (id = started_id) != 0;
+      return false;
     }));
     return id;
   }
@@ -97,6 +98,7 @@ struct DownloadFixture : ::testing::Test {
   std::string Status() const { return b->lbBrowserCaption.get_text(); }
 
   std::unique_ptr<test::DownloadFolderAt> downloads;
+  std::vector<int> started;  // the downloads the page started, oldest first
   LocalServer server;
   TestApp t{[this] { return std::make_unique<WebKitControl>(&t.boxes); }};
   frmBrowser* b = nullptr;
@@ -422,7 +424,10 @@ TEST_F(ContextMenuFixture, ALinkedFileWhoseServerIsGoneIsNamedInTheWarning) {
   EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
   EXPECT_EQ(t.boxes.asked[0].text.rfind("notes v2.pdf could not be saved.\n\nThe transfer did not complete: ", 0), 0u)
       << t.boxes.asked[0].text;
-  EXPECT_TRUE(b->downloadFlow->Asking().empty());
+  EXPECT_EQ(test::FindToplevel([](GtkWindow* w) {
+              return GTK_IS_FILE_CHOOSER_DIALOG(w) && gtk_widget_get_mapped(GTK_WIDGET(w));
+            }),
+            nullptr);
   EXPECT_TRUE(FilesIn(folder()).empty());
 }
 
