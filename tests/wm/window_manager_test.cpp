@@ -206,5 +206,20 @@ TEST(Sizes, TheMainWindowRestoresToItsClientAreaBelowTheMenuBarCentred) {
   }, 5000)) << client_below_menu().first << "x" << client_below_menu().second << ", " << Describe(main);
 }
 
+// A window placed for the frame the window manager foresaw, then shown with
+// another (here none: its decorations go before it maps), is centred again
+// for the frame it got.
+TEST(Sizes, AWindowShownWithAnotherFrameThanForeseenIsCentredAgain) {
+  TestApp t;
+  OpenMainWindow(t);
+  frmAbout& about = t.app.windows.show<frmAbout>();
+  about.set_decorated(false);
+  EXPECT_TRUE(PumpUntil([&] {
+    const Gdk::Rectangle outer = Outer(about);
+    return about.get_mapped() && outer.get_height() == about.get_window()->get_height() &&
+           CentredCorner(outer) == std::pair{outer.get_x(), outer.get_y()};
+  }, 5000)) << Describe(about);
+}
+
 }  // namespace
 }  // namespace tarnwick::test
