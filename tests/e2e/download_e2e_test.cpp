@@ -408,6 +408,30 @@ TEST_F(ContextMenuFixture, LinksOpenInANewWindowAndLinksAndPicturesDownloadThrou
   EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Menu");
 }
 
+// A linked file the server answers with an error is not the file asked
+// for: no save dialog, a warning box naming the answer, nothing saved.
+TEST_F(ContextMenuFixture, ALinkedFileTheServerAnswersWithAnErrorIsAFailureAndNothingIsSaved) {
+  server.route("/errors", {200, LocalServer::Page("Errors", "<style>body{margin:0}</style>"
+                                                            "<a href=\"/files/data.zip\" style=\"display:block;height:100px\">data</a>")});
+  b->brwWebBrowser->Navigate(server.url("/errors"));
+  ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Errors"; }, 15000));
+  for (const unsigned status : {404u, 503u}) {
+    SCOPED_TRACE(status);
+    t.boxes.asked.clear();
+    server.route("/files/data.zip", {status, "<html><body>no such file</body></html>", "application/zip"});
+    OpenMenuAt(50, 50);
+    Choose(ShownMenu(), "Download Linked File");
+    ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 15000));
+    EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(t.boxes.asked[0].text.rfind("data.zip could not be saved.\n\nThe server answered " + std::to_string(status), 0),
+              0u)
+        << t.boxes.asked[0].text;
+    for (int id : started) EXPECT_EQ(b->downloadFlow->SaveDialog(id), nullptr) << "no save dialog";
+    EXPECT_TRUE(FilesIn(folder()).empty());
+    ASSERT_TRUE(PumpUntil([] { return ShownMenu() == nullptr; }));
+  }
+}
+
 TEST_F(ContextMenuFixture, ALinkedFileWhoseServerIsGoneIsNamedInTheWarning) {
   std::string gone;
   {
