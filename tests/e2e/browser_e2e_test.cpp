@@ -216,8 +216,11 @@ TEST_F(EngineFixture, APageTooBusyToTakeStopIsEndedAndOffersToLoadAgain) {
     return std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/running")) == 1;
   }));
   ASSERT_TRUE(b->brwWebBrowser->Busy());
+  // The grace is three seconds; the deadline leaves room for a loaded
+  // machine but not for a second grace.
+  EXPECT_EQ(WebKitControl::kStopGraceMs, 3000u);
   b->tbToolBar_ButtonClick("Stop");
-  ASSERT_TRUE(WaitForCaption("Page stopped", WebKitControl::kStopGraceMs + 10000));
+  ASSERT_TRUE(WaitForCaption("Page stopped", 3000 + 2500));
   EXPECT_EQ(Address(), server.url("/hang"));
   EXPECT_FALSE(b->brwWebBrowser->Busy());
   ExpectStoppedPageLoadsAgain(*b, server, "/hang", "This page was still busy after Stop");
