@@ -63,7 +63,7 @@ struct DownloadFixture : ::testing::Test {
                                               "<a id=\"big\" href=\"/files/big.zip\">big</a>")});
     t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
     b = &t.app.windows.get<frmBrowser>();
-    b->brwWebBrowser->FileDownloadStart.connect([this](int id, const std::string&) { started.push_back(id); });
+    b->brwWebBrowser->FileDownloadStart.connect([this](int id, const std::string&) { started_downloads.push_back(id); });
     ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Files"; }, 15000));
     ASSERT_TRUE(g_mkdir_with_parents(folder().c_str(), 0755) == 0);
     downloads = std::make_unique<test::DownloadFolderAt>(folder());
@@ -77,7 +77,7 @@ struct DownloadFixture : ::testing::Test {
   int WaitForDialog() {
     int id = 0;
     EXPECT_TRUE(PumpUntil([&] {
-      for (int started_id : started)
+      for (int started_id : started_downloads)
         if (b->downloadFlow->SaveDialog(started_id)) return (id = started_id) != 0;
       return false;
     }));
@@ -98,7 +98,7 @@ struct DownloadFixture : ::testing::Test {
   std::string Status() const { return b->lbBrowserCaption.get_text(); }
 
   std::unique_ptr<test::DownloadFolderAt> downloads;
-  std::vector<int> started;  // the downloads the page started, oldest first
+  std::vector<int> started_downloads;  // the downloads the page started, oldest first
   LocalServer server;
   TestApp t{[this] { return std::make_unique<WebKitControl>(&t.boxes); }};
   frmBrowser* b = nullptr;
@@ -426,7 +426,7 @@ TEST_F(ContextMenuFixture, ALinkedFileTheServerAnswersWithAnErrorIsAFailureAndNo
     EXPECT_EQ(t.boxes.asked[0].text.rfind("data.zip could not be saved.\n\nThe server answered " + std::to_string(status), 0),
               0u)
         << t.boxes.asked[0].text;
-    for (int id : started) EXPECT_EQ(b->downloadFlow->SaveDialog(id), nullptr) << "no save dialog";
+    for (int id : started_downloads) EXPECT_EQ(b->downloadFlow->SaveDialog(id), nullptr) << "no save dialog";
     EXPECT_TRUE(FilesIn(folder()).empty());
     ASSERT_TRUE(PumpUntil([] { return ShownMenu() == nullptr; }));
   }
