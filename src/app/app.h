@@ -15,8 +15,8 @@ class HistoryStore;
 class CrashNote;
 
 // What every window reaches: the message boxes, the window registry, the way
-// the main window gets its web control, the page it shows, and the end of the
-// program.
+// the main window gets its web control, the page it shows, the strings the
+// program keeps for its whole run, and the end of the program.
 struct App {
   App(MessageBoxes& message_boxes, std::function<std::unique_ptr<WebControl>()> web_control_maker,
       std::function<void()> ending)
@@ -43,6 +43,18 @@ struct App {
   unsigned transfer_timeout_seconds = 30;
   // How long it may take in all.
   unsigned transfer_limit_seconds = 120;
+
+  // The module shareini's program-wide strings (homepage/shareini.h): the
+  // section and key of the home page file's next read or write, and the
+  // value last read or next written. Empty at start, kept for the whole run.
+  struct IniStrings {
+    std::string IniSection;
+    std::string IniKey;
+    std::string IniValue;
+  } shareini;
+  // The module SystemPath's folder of the help viewer as last looked up
+  // (info/system_path.h); empty until the first lookup.
+  std::string WindowsPath;
 
   // The page the main window shows: the only way other windows reach it.
   // Null while no main window exists; the main window sets it for its life.

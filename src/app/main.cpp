@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
   std::optional<tarnwick::App> app;
   application->signal_activate().connect([&] {
     tarnwick::StartupStage("activated");
+    // Process-wide, as Xlib keeps one error handler for a whole process: from
+    // here to the end of the run, BadWindow and BadDrawable errors about our
+    // own windows (those another program destroyed outright among them) are
+    // let pass; any other X error still ends the program as the toolkit
+    // decides. The only state kept outside App, since Xlib's handler takes
+    // no data of ours.
     tarnwick::PassErrorsOfVanishedWindows();
     // The program ends when it says so (closing the main window), not when
     // its last window is gone.

@@ -110,12 +110,6 @@ Gtk::FileChooserDialog* DownloadFlow::SaveDialog(int id) const {
   return it == dialogs_.end() ? nullptr : it->second.window.get();
 }
 
-std::vector<int> DownloadFlow::Asking() const {
-  std::vector<int> ids;
-  for (const auto& entry : dialogs_) ids.push_back(entry.first);
-  return ids;
-}
-
 void DownloadFlow::CloseDialog(int id) {
   const auto it = dialogs_.find(id);
   if (it == dialogs_.end()) return;

@@ -41,8 +41,6 @@ class DownloadFlow {
 
   // The save dialog open for download `id`, or null.
   Gtk::FileChooserDialog* SaveDialog(int id) const;
-  // The downloads whose save dialog is open, oldest first.
-  std::vector<int> Asking() const;
   const DownloadBoard& Board() const { return board_; }
 
   // How long closed save dialogs outlive the window.

@@ -506,7 +506,7 @@ void frmBrowser::frmSource_DownloadChanged(bool downloading, const std::string& 
 
 void frmBrowser::mnuCredits_Click() { app.windows.show<frmCredits>(); }
 void frmBrowser::mnuTarnwickInfo_Click() { app.windows.show<frmAbout>(); }
-void frmBrowser::mnuHelp_Click() { ShowHelp(app.boxes); }
+void frmBrowser::mnuHelp_Click() { ShowHelp(app); }
 void frmBrowser::mnuClose_Click() { Shutdown(); }
 void frmBrowser::mnuHistory_Click() { app.windows.show<frmHistory>(); }
 void frmBrowser::mnuClearPrivateData_Click() { app.windows.show<frmClearPrivateData>(); }

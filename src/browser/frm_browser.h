@@ -153,7 +153,7 @@ class frmBrowser : public Form {
   FavoritesPanel FrameFavorites;
   FindBar findBar;  // over the status strip while open
   Gtk::Box Frame1{Gtk::ORIENTATION_HORIZONTAL};
-  StatusLine lbBrowserCaption;
+  StatusLine lbBrowserCaption;  // the status line, not the window's caption
   PasswordOfferStrip passwordOffer{*brwWebBrowser};  // after brwWebBrowser, which it answers
   ProgressBar ProgressBar1;
 
@@ -191,7 +191,7 @@ class frmBrowser : public Form {
   Gtk::Menu file_menu_, favorites_menu_, options_menu_, about_menu_, page_menu_;
   std::string status_text_;     // the page's last status text, shown again after a zoom note
   sigc::connection zoom_note_;  // ends the zoom level's note in the status line
-  bool SkipAddressNavigate = false;
+  bool SkipAddressNavigate = false;  // while true, choosing from the address box's list opens nothing
   // The address box: whether its list is open (or closing with a choice),
   // whether the user changed its text since the last page or Enter, whether
   // a page completed meanwhile, and whether the window itself sets the text.

@@ -47,8 +47,8 @@ frmHomePageAddy::frmHomePageAddy(App& program)
 
 void frmHomePageAddy::ReadIniValue() {
   const std::string path = AppPath(shareini::kHomePageFile);
-  if (GetPrivateProfileString(shareini::IniSection, shareini::IniKey, shareini::kNoHomePage,
-                              shareini::IniValue, path) == 0)
+  if (GetPrivateProfileString(app.shareini.IniSection, app.shareini.IniKey, shareini::kNoHomePage,
+                              app.shareini.IniValue, path) == 0)
     app.boxes.Show(*this, shareini::kApiError, MsgIcon::Warning, MsgButtons::OK);
 }
 
@@ -58,8 +58,8 @@ void frmHomePageAddy::WriteIniValue() {
   // so the stored address still opens the same page. Another Tarnwick may
   // hold the file's lock for a while: the window is not frozen meanwhile, and
   // a lock not taken is told as what it is.
-  const std::string section = shareini::IniSection, key = shareini::IniKey;
-  const std::string value = PercentEncodeNonAnsi(shareini::IniValue);
+  const std::string section = app.shareini.IniSection, key = app.shareini.IniKey;
+  const std::string value = PercentEncodeNonAnsi(app.shareini.IniValue);
   bool written = false;
   LockState lock = LockState::Held;
   RunOffUiThread([&] { written = WritePrivateProfileString(section, key, value, path, &lock); });
@@ -72,10 +72,10 @@ void frmHomePageAddy::WriteIniValue() {
 }
 
 void frmHomePageAddy::Load() {
-  shareini::IniSection = "DefaultPage";
-  shareini::IniKey = "HomePage";
+  app.shareini.IniSection = "DefaultPage";
+  app.shareini.IniKey = "HomePage";
   ReadIniValue();
-  txtHomePageAddy.set_text(shareini::IniValue);
+  txtHomePageAddy.set_text(app.shareini.IniValue);
 }
 
 void frmHomePageAddy::cmd_Save_Click() {
@@ -83,9 +83,9 @@ void frmHomePageAddy::cmd_Save_Click() {
   if (app.boxes.Show(*this, "Do you want to make \"" + text + "\" your home page?", MsgIcon::Information,
                      MsgButtons::YesNo, "Information.") != MsgAnswer::Yes)
     return;
-  shareini::IniSection = "DefaultPage";
-  shareini::IniKey = "HomePage";
-  shareini::IniValue = text;
+  app.shareini.IniSection = "DefaultPage";
+  app.shareini.IniKey = "HomePage";
+  app.shareini.IniValue = text;
   WriteIniValue();
   app.windows.unload(*this);
 }

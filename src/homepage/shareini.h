@@ -3,12 +3,10 @@
 
 namespace tarnwick::shareini {
 
-// Program-wide strings of the home page store: callers set the section and
-// key, then read into or write from IniValue. They live for the whole run
-// and start empty; a failed read leaves IniValue as it was.
-extern std::string IniSection;
-extern std::string IniKey;
-extern std::string IniValue;
+// The home page store's strings IniSection, IniKey and IniValue are the
+// program's, kept in App::shareini: callers set the section and key, then
+// read into or write from IniValue. They live for the whole run and start
+// empty; a failed read leaves IniValue as it was.
 
 // Where the home page is kept, under the application folder.
 inline constexpr const char* kHomePageFile = "HomePage/HomePage.ini";

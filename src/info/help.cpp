@@ -1,5 +1,6 @@
 #include "info/help.h"
 
+#include "app/app.h"
 #include "info/system_path.h"
 #include "platform/files/app_folder.h"
 
@@ -17,21 +18,21 @@ const char* const kViewerMissing =
 
 }  // namespace
 
-void ShowHelp(MessageBoxes& boxes) {
-  SystemPath::GetWindowsPath();
+void ShowHelp(App& app) {
+  const std::string folder = SystemPath::GetWindowsPath(app.WindowsPath);
   // The viewer gets the help file's path as one argument of its own, so an
   // application folder with spaces stays whole; no shell reads it.
-  const std::vector<std::string> argv{SystemPath::WindowsPath + "/" + SystemPath::kHelpViewer,
+  const std::vector<std::string> argv{folder + "/" + SystemPath::kHelpViewer,
                                       ProgramFilePath("Help.chm")};
   bool started = false;
-  if (!SystemPath::WindowsPath.empty()) {
+  if (!folder.empty()) {
     try {
       Glib::spawn_async("", argv, Glib::SPAWN_DEFAULT);
       started = true;
     } catch (const Glib::SpawnError&) {
     }
   }
-  if (!started) boxes.Show(kViewerMissing, MsgIcon::Warning, MsgButtons::OK);
+  if (!started) app.boxes.Show(kViewerMissing, MsgIcon::Warning, MsgButtons::OK);
 }
 
 }  // namespace tarnwick

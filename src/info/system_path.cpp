@@ -6,9 +6,7 @@
 
 namespace tarnwick::SystemPath {
 
-std::string WindowsPath;
-
-std::string GetWindowsPath() {
+std::string GetWindowsPath(std::string& WindowsPath) {
   std::string folder;
   GCharPtr program(g_find_program_in_path(kHelpViewer));
   if (program) {

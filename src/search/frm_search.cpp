@@ -190,10 +190,6 @@ std::string frmSearch::Combo1_Text() const { return Combo1.get_entry()->get_text
 
 void frmSearch::Combo1_SetText(const std::string& text) { Combo1.get_entry()->set_text(text); }
 
-int frmSearch::Combo1_ListCount() const {
-  return static_cast<int>(Combo1.get_model()->children().size());
-}
-
 void frmSearch::cmdNewSearch_Click() {
   Text1.set_text("");
   Combo1_SetText(kPrompt);

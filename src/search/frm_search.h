@@ -34,10 +34,9 @@ class frmSearch : public Form {
   void cmdSearch_Click();
   void cmdNewSearch_Click();
 
-  // The editable text of Combo1, and how many names its list holds.
+  // The editable text of Combo1.
   std::string Combo1_Text() const;
   void Combo1_SetText(const std::string& text);
-  int Combo1_ListCount() const;
 
   Gtk::Fixed layout;
   Gtk::Frame Frame1;

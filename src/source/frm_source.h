@@ -110,7 +110,7 @@ class frmSource : public Form {
   RichTextBox RichTextBox1;
   FindBar findBar;     // over the foot of the text while open (Ctrl+F)
   Transfer Inet1;
-  Gtk::Menu mnuFile;
+  Gtk::Menu mnuFile;  // the viewer's pop-up menu: it has no menu bar and no File menu
   Gtk::MenuItem mnuCut{"Cut"}, mnuCopy{"Copy"}, mnuPaste{"Paste"}, mnuClose{"Close"};
   Gtk::SeparatorMenuItem seperator;
 

@@ -183,6 +183,7 @@ TEST_F(EngineFixture, RefusedConnectionShowsAnErrorPageNamingTheAddress) {
   Enter(refused);
   ASSERT_TRUE(WaitForCaption("Page not available"));
   EXPECT_EQ(Address(), refused);
+  EXPECT_TRUE(test::ProgramLogged(G_LOG_LEVEL_MESSAGE, "could not be opened: " + refused));
   ASSERT_TRUE(PumpUntil([&] { return !b->timTimer.Enabled; }));
   // The next navigation is not lost to a late error page.
   Enter(server.url("/a"));
@@ -197,6 +198,7 @@ TEST_F(EngineFixture, AWebProcessThatDiesOffersToLoadThePageAgain) {
   webkit_web_view_terminate_web_process(static_cast<WebKitControl&>(*b->brwWebBrowser).view());
   ASSERT_TRUE(WaitForCaption("Page stopped"));
   EXPECT_EQ(Address(), server.url("/a"));
+  EXPECT_TRUE(test::ProgramLogged(G_LOG_LEVEL_MESSAGE, "This page stopped working: " + server.url("/a")));
   ExpectStoppedPageLoadsAgain(*b, server, "/a", "This page stopped working");
   Enter(server.url("/b"));
   ASSERT_TRUE(WaitForCaption("Page B"));
@@ -214,8 +216,11 @@ TEST_F(EngineFixture, APageTooBusyToTakeStopIsEndedAndOffersToLoadAgain) {
     return std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/running")) == 1;
   }));
   ASSERT_TRUE(b->brwWebBrowser->Busy());
+  // The grace is three seconds; the deadline leaves room for a loaded
+  // machine but not for a second grace.
+  EXPECT_EQ(WebKitControl::kStopGraceMs, 3000u);
   b->tbToolBar_ButtonClick("Stop");
-  ASSERT_TRUE(WaitForCaption("Page stopped", WebKitControl::kStopGraceMs + 10000));
+  ASSERT_TRUE(WaitForCaption("Page stopped", 3000 + 2500));
   EXPECT_EQ(Address(), server.url("/hang"));
   EXPECT_FALSE(b->brwWebBrowser->Busy());
   ExpectStoppedPageLoadsAgain(*b, server, "/hang", "This page was still busy after Stop");

@@ -63,6 +63,7 @@ struct DownloadFixture : ::testing::Test {
                                               "<a id=\"big\" href=\"/files/big.zip\">big</a>")});
     t.dir.write("HomePage/HomePage.ini", test::HomeIni(server.url("/")));
     b = &t.app.windows.get<frmBrowser>();
+    b->brwWebBrowser->FileDownloadStart.connect([this](int id, const std::string&) { started_downloads.push_back(id); });
     ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Files"; }, 15000));
     ASSERT_TRUE(g_mkdir_with_parents(folder().c_str(), 0755) == 0);
     downloads = std::make_unique<test::DownloadFolderAt>(folder());
@@ -72,13 +73,13 @@ struct DownloadFixture : ::testing::Test {
   void Click(const std::string& id) {
     test::RunInPage(static_cast<WebKitControl&>(*b->brwWebBrowser).view(), "document.getElementById('" + id + "').click()");
   }
-  // Waits for a save dialog and returns its download.
+  // Waits for a save dialog and returns its download (the oldest one asking).
   int WaitForDialog() {
     int id = 0;
     EXPECT_TRUE(PumpUntil([&] {
-      const auto ids = b->downloadFlow->Asking();
-      if (!ids.empty()) id = ids.front();
-      return id != 0;
+      for (int started_id : started_downloads)
+        if (b->downloadFlow->SaveDialog(started_id)) return (id = started_id) != 0;
+      return false;
     }));
     return id;
   }
@@ -97,6 +98,7 @@ struct DownloadFixture : ::testing::Test {
   std::string Status() const { return b->lbBrowserCaption.get_text(); }
 
   std::unique_ptr<test::DownloadFolderAt> downloads;
+  std::vector<int> started_downloads;  // the downloads the page started, oldest first
   LocalServer server;
   TestApp t{[this] { return std::make_unique<WebKitControl>(&t.boxes); }};
   frmBrowser* b = nullptr;
@@ -406,6 +408,30 @@ TEST_F(ContextMenuFixture, LinksOpenInANewWindowAndLinksAndPicturesDownloadThrou
   EXPECT_EQ(b->get_title(), std::string(CaptionBanner) + "Menu");
 }
 
+// A linked file the server answers with an error is not the file asked
+// for: no save dialog, a warning box naming the answer, nothing saved.
+TEST_F(ContextMenuFixture, ALinkedFileTheServerAnswersWithAnErrorIsAFailureAndNothingIsSaved) {
+  server.route("/errors", {200, LocalServer::Page("Errors", "<style>body{margin:0}</style>"
+                                                            "<a href=\"/files/data.zip\" style=\"display:block;height:100px\">data</a>")});
+  b->brwWebBrowser->Navigate(server.url("/errors"));
+  ASSERT_TRUE(PumpUntil([&] { return b->get_title() == std::string(CaptionBanner) + "Errors"; }, 15000));
+  for (const unsigned status : {404u, 503u}) {
+    SCOPED_TRACE(status);
+    t.boxes.asked.clear();
+    server.route("/files/data.zip", {status, "<html><body>no such file</body></html>", "application/zip"});
+    OpenMenuAt(50, 50);
+    Choose(ShownMenu(), "Download Linked File");
+    ASSERT_TRUE(PumpUntil([&] { return !t.boxes.asked.empty(); }, 15000));
+    EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(t.boxes.asked[0].text.rfind("data.zip could not be saved.\n\nThe server answered " + std::to_string(status), 0),
+              0u)
+        << t.boxes.asked[0].text;
+    for (int id : started_downloads) EXPECT_EQ(b->downloadFlow->SaveDialog(id), nullptr) << "no save dialog";
+    EXPECT_TRUE(FilesIn(folder()).empty());
+    ASSERT_TRUE(PumpUntil([] { return ShownMenu() == nullptr; }));
+  }
+}
+
 TEST_F(ContextMenuFixture, ALinkedFileWhoseServerIsGoneIsNamedInTheWarning) {
   std::string gone;
   {
@@ -422,7 +448,10 @@ TEST_F(ContextMenuFixture, ALinkedFileWhoseServerIsGoneIsNamedInTheWarning) {
   EXPECT_EQ(t.boxes.asked[0].icon, MsgIcon::Warning);
   EXPECT_EQ(t.boxes.asked[0].text.rfind("notes v2.pdf could not be saved.\n\nThe transfer did not complete: ", 0), 0u)
       << t.boxes.asked[0].text;
-  EXPECT_TRUE(b->downloadFlow->Asking().empty());
+  EXPECT_EQ(test::FindToplevel([](GtkWindow* w) {
+              return GTK_IS_FILE_CHOOSER_DIALOG(w) && gtk_widget_get_mapped(GTK_WIDGET(w));
+            }),
+            nullptr);
   EXPECT_TRUE(FilesIn(folder()).empty());
 }
 

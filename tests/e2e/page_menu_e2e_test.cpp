@@ -86,6 +86,13 @@ TEST(FindOnEngine, TypingFasterThanTheEngineAnswersShowsTheLastTextAndTheMatchTh
   b.mnuFind_Click();
   EXPECT_TRUE(shows("a", "1 of 4")) << at() << " " << b.findBar.Result();
 
+  // F3 and Shift+F3 pressed faster than the engine answers: the engine
+  // steps as many times as the keys were pressed, each way.
+  for (int i = 0; i < 3; ++i) b.mnuFindNext_Click();
+  EXPECT_TRUE(shows("c", "4 of 4")) << at() << " " << b.findBar.Result();
+  for (int i = 0; i < 2; ++i) b.mnuFindPrevious_Click();
+  EXPECT_TRUE(shows("a", "2 of 4")) << at() << " " << b.findBar.Result();
+
   for (const char* text : {"wo", "wok", "woke"}) b.findBar.entry().set_text(text);
   EXPECT_TRUE(PumpUntil([&] { return b.findBar.Result() == "Not found"; }, 10000)) << b.findBar.Result();
 }

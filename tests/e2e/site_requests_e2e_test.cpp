@@ -114,5 +114,48 @@ TEST_F(SiteRequests, ACertificateForAnotherHostShowsOurPageAndItsButtonGoesOnFor
                                    {"self-signed", "It belongs to another site, not to 127.0.0.1."});
 }
 
+// Only the button of the certificate page shown goes on: an address with
+// another token (made up, or the button of a page shown before) trusts
+// nothing and opens nothing.
+TEST_F(SiteRequests, AContinueAddressWithAForgedOrStaleTokenTrustsNothing) {
+  TempAppDir keys(false, "tarnwick-tls-");
+  GObjectPtr<GTlsCertificate> certificate = SelfSigned(keys, "IP:127.0.0.1");
+  ASSERT_TRUE(certificate);
+  LocalServer secure(certificate.get());
+  secure.route("/secret", {200, LocalServer::Page("Secret Page", "secret")});
+  WebControl& web = *b->brwWebBrowser;
+  const auto certificate_page_for = [&](const std::string& path) {
+    web.Navigate(secure.url(path));
+    return PumpUntil([&] {
+      return web.LocationName() == "Certificate not trusted" && web.LocationURL() == secure.url(path) && !web.Busy();
+    });
+  };
+  // A click on a link to another address beside the page's button: the
+  // control decides on it before the script's answer comes back, and a
+  // trusted one would be loading by then.
+  const auto click_with = [&](const std::string& address) {
+    RunScript("const a = document.createElement('a'); a.href = '" + address +
+              "'; document.body.appendChild(a); a.click(); 'clicked'");
+    EXPECT_FALSE(web.Busy()) << "nothing opens";
+    EXPECT_EQ(web.LocationName(), "Certificate not trusted");
+    EXPECT_TRUE(secure.requests.empty()) << "nothing was trusted";
+  };
+  ASSERT_TRUE(certificate_page_for("/secret"));
+  const std::string stale = RunScript("document.querySelector('a.button').href");
+  ASSERT_EQ(stale.rfind("tarnwick-continue:", 0), 0u) << stale;
+  {
+    SCOPED_TRACE("forged");
+    click_with("tarnwick-continue:00000000-0000-4000-8000-000000000000");
+  }
+  ASSERT_TRUE(certificate_page_for("/secret?2"));  // the first page's button is stale now
+  {
+    SCOPED_TRACE("stale");
+    click_with(stale);
+  }
+  // The button of the page shown still goes on.
+  RunScript("document.querySelector('a.button').click(); 'clicked'");
+  EXPECT_TRUE(PumpUntil([&] { return web.LocationName() == "Secret Page"; })) << web.LocationName();
+}
+
 }  // namespace
 }  // namespace tarnwick::test

@@ -24,7 +24,6 @@ class FakeWebControl : public WebControl {
   std::string LocationName() const override { return title; }
   bool Busy() const override { return busy; }
   void SetWidth(float twips) override { width = twips; }
-  float Width() const override { return width; }
   void Find(const std::string& text, bool again, bool backwards) override;
   void FindEnd() override {
     Record("FindEnd");

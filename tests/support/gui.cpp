@@ -1,7 +1,6 @@
 #include "support/gui.h"
 
 #include "browser/frm_browser.h"
-#include "homepage/shareini.h"
 #include "platform/engine/webkit_control.h"
 #include "source/frm_source.h"
 
@@ -164,12 +163,7 @@ TestApp::TestApp(std::function<std::unique_ptr<WebControl>()> make_web)
                        web = fake.get();
                        return fake;
                      }),
-          [this] { ended = true; }) {
-  // Each program run starts with the home page store's strings empty.
-  shareini::IniSection.clear();
-  shareini::IniKey.clear();
-  shareini::IniValue.clear();
-}
+          [this] { ended = true; }) {}
 
 TestApp::~TestApp() {
   app.windows.clear();
@@ -182,23 +176,30 @@ TestApp::~TestApp() {
 
 namespace {
 std::vector<std::string> toolkit_warnings;
+std::vector<std::pair<GLogLevelFlags, std::string>> program_log;
 
 GLogWriterOutput KeepToolkitWarning(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer) {
-  if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) {
-    std::string domain, message;
-    for (gsize i = 0; i < n; ++i) {
-      if (fields[i].length >= 0) continue;  // only texts ending in NUL
-      const auto* value = static_cast<const char*>(fields[i].value);
-      if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
-      if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
-    }
-    if (domain == "Gtk" || domain == "Gdk") toolkit_warnings.push_back(domain + ": " + message);
+  std::string domain, message;
+  for (gsize i = 0; i < n; ++i) {
+    if (fields[i].length >= 0) continue;  // only texts ending in NUL
+    const auto* value = static_cast<const char*>(fields[i].value);
+    if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
+    if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
   }
+  if (domain == "Tarnwick") program_log.emplace_back(level, message);
+  if ((level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) && (domain == "Gtk" || domain == "Gdk"))
+    toolkit_warnings.push_back(domain + ": " + message);
   return g_log_writer_default(level, fields, n, nullptr);
 }
 }  // namespace
 
 const std::vector<std::string>& ToolkitWarnings() { return toolkit_warnings; }
+
+bool ProgramLogged(GLogLevelFlags level, const std::string& part) {
+  for (const auto& [logged_level, message] : program_log)
+    if ((logged_level & level) && message.find(part) != std::string::npos) return true;
+  return false;
+}
 
 void CollectToolkitWarnings() { g_log_set_writer_func(KeepToolkitWarning, nullptr, nullptr); }
 

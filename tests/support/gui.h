@@ -105,7 +105,11 @@ struct TestApp {
 // The warnings and critical messages the toolkit (GTK and GDK) gave since
 // the program started, oldest first; each is also printed as usual.
 const std::vector<std::string>& ToolkitWarnings();
-// Starts collecting them; the tests' entry calls it once, first.
+// Starts collecting them, and the program's own log; the tests' entry calls
+// it once, first.
 void CollectToolkitWarnings();
+// Whether the program logged, under its log domain and at `level`, a line
+// holding `part`, since the test began.
+bool ProgramLogged(GLogLevelFlags level, const std::string& part);
 
 }  // namespace tarnwick::test

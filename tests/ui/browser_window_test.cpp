@@ -229,6 +229,30 @@ TEST(HomePageDialog, AnAddressBeyondWindows1252IsStoredSoItOpensTheSamePage) {
   EXPECT_EQ(t.web->navigations(), std::vector<std::string>{"http://example.com/%D0%96/caf\u00e9"});
 }
 
+// The strings the home page is read into are the program's: they outlive
+// the dialog, so a read that fails when the dialog is made again shows the
+// value read or saved last, not an empty box.
+TEST(HomePageDialog, AFailedReadShowsTheValueReadOrSavedBeforeInTheRun) {
+  TestApp t;
+  t.dir.write(kIni, HomeIni("http://first/"));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  b.mnuSetHomePage_Click();
+  auto* dialog = t.app.windows.existing<frmHomePageAddy>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->txtHomePageAddy.set_text("http://saved/");
+  t.boxes.Answer(MsgAnswer::Yes);
+  dialog->cmd_Save_Click();
+  ASSERT_EQ(t.app.windows.existing<frmHomePageAddy>(), nullptr);
+  t.dir.write(kIni, "[DefaultPage]\r\nHomePage=\r\n");  // a read of it fails
+  b.mnuSetHomePage_Click();
+  dialog = t.app.windows.existing<frmHomePageAddy>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(t.boxes.asked.size(), 2u);
+  EXPECT_EQ(t.boxes.asked[1].text, kApiError);
+  EXPECT_EQ(dialog->txtHomePageAddy.get_text(), "http://saved/");
+  EXPECT_EQ(t.app.shareini.IniValue, "http://saved/");
+}
+
 TEST(HomePageDialog, FailedSaveWarnsAndStillCloses) {
   TestApp t;
   t.dir.write(kIni, HomeIni("http://old/"));

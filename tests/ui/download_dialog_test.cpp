@@ -1,13 +1,18 @@
 // The main window's save dialog and download messages, driven by the fake
 // web control's download events.
 #include "browser/frm_browser.h"
+#include "platform/files/download_target.h"
 #include "support/gui.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace tarnwick {
 namespace {
@@ -61,6 +66,26 @@ TEST_F(SaveDialogFixture, TheDialogProposesTheFileInTheDownloadFolderAndCancelCa
   Dialog(4)->response(Gtk::RESPONSE_DELETE_EVENT);
   EXPECT_EQ(t.web->calls.back(), "CancelFileDownload:4");
   EXPECT_TRUE(t.boxes.asked.empty());
+}
+
+// Without a download folder to go to, the dialog proposes the home folder:
+// when the desktop names none, and when the one it names does not exist.
+TEST_F(SaveDialogFixture, WithNoDownloadFolderTheDialogProposesTheHomeFolder) {
+  const std::string home = Glib::get_home_dir();
+  ASSERT_TRUE(Glib::file_test(home, Glib::FILE_TEST_IS_DIR)) << home;
+  int id = 10;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "a folder named that does not exist" : "no folder named");
+    std::unique_ptr<test::DownloadFolderAt> downloads;
+    if (named) downloads = std::make_unique<test::DownloadFolderAt>(t.dir.file("Gone/Downloads"));
+    ASSERT_EQ(Glib::get_user_special_dir(Glib::USER_DIRECTORY_DOWNLOAD).empty(), !named);
+    EXPECT_EQ(DownloadFolder(), home);  // what the dialog is given, not only where it ends up
+    t.web->FileDownloadStart.emit(++id, "notes.pdf");
+    Gtk::FileChooserDialog* dialog = Dialog(id);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return dialog->get_current_folder() == home; })) << dialog->get_current_folder();
+    Press(id, Gtk::RESPONSE_CANCEL);
+  }
 }
 
 TEST_F(SaveDialogFixture, AFailedDownloadIsToldInAWarningBoxNamingTheFileAndTheReason) {

@@ -462,7 +462,7 @@ TEST(HelpCommand, StartsTheViewerOnThePathWithTheHelpFileAsOneArgumentAndDoesNot
     viewer.program("xchm", kStandInViewer);
     browser.mnuHelp_Click();
     std::ofstream(viewer.path + "/go") << "";
-    EXPECT_EQ(SystemPath::WindowsPath, viewer.path);
+    EXPECT_EQ(t.app.WindowsPath, viewer.path);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(viewer.path + "/args"); }, 20000));
     EXPECT_EQ(viewer.read("args"), "go\n1\n" + spaced.path() + "/Help.chm\n");
   }
@@ -513,9 +513,10 @@ TEST(HelpCommand, TheViewerFolderIsAtMost144Characters) {
     const char* old = std::getenv("PATH");
     const std::string old_path = old ? old : "";
     setenv("PATH", (folder + ":" + old_path).c_str(), 1);
-    const std::string found = SystemPath::GetWindowsPath();
+    std::string WindowsPath = "left from the last lookup";
+    const std::string found = SystemPath::GetWindowsPath(WindowsPath);
     setenv("PATH", old_path.c_str(), 1);
-    EXPECT_EQ(SystemPath::WindowsPath, found);
+    EXPECT_EQ(WindowsPath, found);
     if (c.found) EXPECT_EQ(found, folder);
     else EXPECT_EQ(found, "");
   }

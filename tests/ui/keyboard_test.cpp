@@ -12,6 +12,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <set>
 
 namespace tarnwick {
@@ -200,6 +202,37 @@ TEST(DialogKeys, EscClosesTheDialogsAsTheirCloseBoxDoes) {
   SendKey(GTK_WIDGET(credits->gobj()), GDK_KEY_Escape);
   PumpPending();
   EXPECT_EQ(t.app.windows.existing<frmCredits>(), credits) << "the credits close by their CLOSE label alone";
+}
+
+// Esc with Shift or Ctrl is another key: the dialogs that Esc closes stay,
+// and plain Esc still closes them afterwards.
+TEST(DialogKeys, EscWithShiftOrCtrlLeavesTheDialogsOpen) {
+  TestApp t;
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return b.get_mapped(); }));
+  struct Window { const char* name; std::function<Gtk::Window*()> open; std::function<bool()> exists; };
+  const Window windows[] = {
+      {"the home page dialog",
+       [&]() -> Gtk::Window* { b.mnuSetHomePage_Click(); return t.app.windows.existing<frmHomePageAddy>(); },
+       [&] { return t.app.windows.existing<frmHomePageAddy>() != nullptr; }},
+      {"the about window",
+       [&]() -> Gtk::Window* { b.mnuTarnwickInfo_Click(); return t.app.windows.existing<frmAbout>(); },
+       [&] { return t.app.windows.existing<frmAbout>() != nullptr; }},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.name);
+    Gtk::Window* window = w.open();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(PumpUntil([&] { return window->get_mapped(); }));
+    for (const GdkModifierType held : {GDK_SHIFT_MASK, GDK_CONTROL_MASK}) {
+      SendKey(GTK_WIDGET(window->gobj()), GDK_KEY_Escape, held);
+      PumpPending();
+      ASSERT_TRUE(w.exists()) << "Esc with modifier " << held;
+      EXPECT_TRUE(window->get_visible());
+    }
+    SendKey(GTK_WIDGET(window->gobj()), GDK_KEY_Escape);
+    EXPECT_TRUE(PumpUntil([&] { return !w.exists(); }, 3000));
+  }
 }
 
 }  // namespace

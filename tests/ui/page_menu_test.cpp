@@ -134,5 +134,35 @@ TEST_F(PageMenu, ZoomKeysStepTheLevelShowItBrieflyAndCtrl0ResetsIt) {
                         frmBrowser::kZoomNoteMs + 5000));
 }
 
+// From the page's own size each notch steps one way: away from the user
+// (up) zooms in, toward the user (down) zooms out, whether the wheel sends
+// notches or smooth deltas; without Ctrl the wheel leaves the zoom alone.
+TEST_F(PageMenu, CtrlWheelZoomsInUpAndOutDownFromAMiddleLevel) {
+  struct Notch { GdkScrollDirection direction; double delta_y; GdkModifierType state; double zoom; };
+  const Notch notches[] = {
+      {GDK_SCROLL_UP, 0, GDK_CONTROL_MASK, 1.1},
+      {GDK_SCROLL_UP, 0, GDK_CONTROL_MASK, 1.2},
+      {GDK_SCROLL_DOWN, 0, GDK_CONTROL_MASK, 1.1},
+      {GDK_SCROLL_DOWN, 0, GDK_CONTROL_MASK, 1.0},
+      {GDK_SCROLL_DOWN, 0, GDK_CONTROL_MASK, 0.9},
+      {GDK_SCROLL_SMOOTH, -1.0, GDK_CONTROL_MASK, 1.0},
+      {GDK_SCROLL_SMOOTH, 1.0, GDK_CONTROL_MASK, 0.9},
+      {GDK_SCROLL_UP, 0, GdkModifierType(0), 0.9},
+      {GDK_SCROLL_DOWN, 0, GDK_SHIFT_MASK, 0.9},
+  };
+  ASSERT_DOUBLE_EQ(t.web->zoom, 1.0);
+  int n = 0;
+  for (const Notch& notch : notches) {
+    GdkEvent* e = gdk_event_new(GDK_SCROLL);
+    e->scroll.window = GDK_WINDOW(g_object_ref(b->get_window()->gobj()));
+    e->scroll.direction = notch.direction;
+    e->scroll.delta_y = notch.delta_y;
+    e->scroll.state = notch.state;
+    gtk_widget_event(GTK_WIDGET(t.web->widget().gobj()), e);
+    gdk_event_free(e);
+    EXPECT_DOUBLE_EQ(t.web->zoom, notch.zoom) << "notch " << ++n;
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

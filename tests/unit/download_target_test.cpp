@@ -109,5 +109,33 @@ TEST(DownloadBoard, NamesOneCountsSeveralAndSharesTheKnownBytes) {
   EXPECT_EQ(DownloadBoard::Size(800 * 1024), "800 KB");
 }
 
+// A share shows the whole percents received, never more: 199 of 200 bytes
+// is 99 %, not 100 % while the file is still short of a byte.
+TEST(DownloadBoard, APercentageIsFlooredInTheLineTheBarAndTheStatus) {
+  struct Case { int64_t received, total; int percent; };
+  const Case cases[] = {{199, 200, 99}, {1, 3, 33}, {2, 3, 66}, {1, 1000, 0}, {200, 200, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.received) + " of " + std::to_string(c.total));
+    DownloadBoard board;
+    board.Add(1, "a.zip");
+    board.Progress(1, c.received, c.total);
+    const std::string shown = "(" + std::to_string(c.percent) + " %)";
+    EXPECT_EQ(board.Line(1), "a.zip " + shown);
+    EXPECT_EQ(board.StatusText(), "Saving a.zip " + shown);
+    EXPECT_EQ(board.Percent(), static_cast<float>(c.percent));
+  }
+}
+
+// Sizes of a length not known: bytes below 1 KB, whole KB below 1 MB (cut,
+// not rounded), then MB with one decimal.
+TEST(DownloadBoard, SizesChangeUnitAtTheKilobyteAndTheMegabyte) {
+  struct Case { int64_t bytes; const char* text; };
+  const Case cases[] = {
+      {0, "0 bytes"},          {1023, "1023 bytes"},   {1024, "1 KB"},       {2047, "1 KB"},
+      {1024 * 1024 - 1, "1023 KB"}, {1024 * 1024, "1.0 MB"}, {5 * 1024 * 1024 + 512 * 1024, "5.5 MB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DownloadBoard::Size(c.bytes), c.text) << c.bytes;
+}
+
 }  // namespace
 }  // namespace tarnwick

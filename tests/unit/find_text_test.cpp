@@ -5,7 +5,7 @@
 namespace tarnwick {
 namespace {
 
-TEST(FindMatches, IgnoresCaseAndCountsMatchesThatDoNotOverlap) {
+TEST(FoldedText, IgnoresCaseAndCountsMatchesThatDoNotOverlap) {
   struct Case { const char* text; const char* needle; std::vector<size_t> matches; };
   const Case cases[] = {
       {"The cat saw THE dog", "the", {0, 12}},
@@ -18,13 +18,13 @@ TEST(FindMatches, IgnoresCaseAndCountsMatchesThatDoNotOverlap) {
       {"ab", "abc", {}},
       {"", "a", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindMatches(c.text, c.needle), c.matches) << c.text << " / " << c.needle;
+  for (const Case& c : cases) EXPECT_EQ(FoldedText(c.text).Find(c.needle), c.matches) << c.text << " / " << c.needle;
 }
 
-TEST(FindMatches, FindsEveryMatchOfALongText) {
+TEST(FoldedText, FindsEveryMatchOfALongText) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "<p>Line of text with a Word in it</p>\n";  // 7.6 MB
-  EXPECT_EQ(FindMatches(text, "word").size(), 200000u);
+  EXPECT_EQ(FoldedText(text).Find("word").size(), 200000u);
 }
 
 TEST(FindPosition, StepsRoundInBothDirections) {

@@ -103,17 +103,47 @@ TEST(ReplaceFileContents, RefusesAReadOnlyFileEvenForRoot) {
   EXPECT_EQ(dir.read("Favorites/Favorites.ini"), "\"kept\"\r\n");
 }
 
+// The modes differ from the 0600 a new temporary file has, so a rewrite that
+// left its temporary copy's mode shows.
+constexpr fs::perms kSharedMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read;  // 0644
+constexpr fs::perms kGroupMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::group_write;  // 0660
+
+fs::perms ModeOf(const std::string& path) { return fs::status(path).permissions() & fs::perms::all; }
+
 TEST(ReplaceFileContents, KeepsPermissionsAndWritesThroughALink) {
   TempAppDir dir;
   dir.write("Favorites/real.ini", "old");
-  fs::permissions(dir.file("Favorites/real.ini"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir.file("Favorites/real.ini"), kSharedMode);
   fs::create_symlink("real.ini", dir.file("Favorites/Favorites.ini"));
 
   ASSERT_TRUE(ReplaceFileContents(dir.file("Favorites/Favorites.ini"), "new"));
   EXPECT_TRUE(fs::is_symlink(dir.file("Favorites/Favorites.ini")));
   EXPECT_EQ(dir.read("Favorites/real.ini"), "new");
-  EXPECT_EQ(fs::status(dir.file("Favorites/real.ini")).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ModeOf(dir.file("Favorites/real.ini")), kSharedMode);
+}
+
+// Each store the user keeps, rewritten, keeps the mode its file had.
+TEST(ReplaceFileContents, TheFavoritesAndTheHomePageFileKeepTheirModeWhenRewritten) {
+  struct Case { const char* file; const char* before; std::function<bool(const std::string&)> rewrite; };
+  const Case cases[] = {
+      {"Favorites/Favorites.ini", "\"a\"\r\n\"b\"\r\n", [](const std::string&) { return RewriteFavorites({"b"}); }},
+      {"Favorites/Favorites.ini", "\"a\"\r\n\"b\"\r\n", [](const std::string&) { return DeleteFavorite({"a", "b"}, 0); }},
+      {"HomePage/HomePage.ini", "[DefaultPage]\r\nHomePage=old\r\n",
+       [](const std::string& path) { return WritePrivateProfileString("DefaultPage", "HomePage", "new", path); }},
+  };
+  for (const fs::perms mode : {kSharedMode, kGroupMode}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(mode)));
+      TempAppDir dir;
+      dir.write(c.file, c.before);
+      fs::permissions(dir.file(c.file), mode);
+      ASSERT_TRUE(c.rewrite(dir.file(c.file)));
+      EXPECT_NE(dir.read(c.file), c.before);
+      EXPECT_EQ(ModeOf(dir.file(c.file)), mode);
+    }
+  }
 }
 
 TEST(ReplaceFileContents, CreatesAMissingFileButNeverItsFolder) {

@@ -5,6 +5,7 @@
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
 #include "platform/toolkit/centring.h"
+#include "platform/toolkit/gtk_message_boxes.h"
 #include "platform/toolkit/twips.h"
 #include "search/frm_search.h"
 #include "source/frm_source.h"
@@ -15,6 +16,8 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/messagedialog.h>
+#include <glibmm/main.h>
 
 #include <functional>
 #include <string>
@@ -204,6 +207,70 @@ TEST(Sizes, TheMainWindowRestoresToItsClientAreaBelowTheMenuBarCentred) {
                                                              TwipsToPixels(frmBrowser::kClientHeight)} &&
            CentredWithFrame(main);
   }, 5000)) << client_below_menu().first << "x" << client_below_menu().second << ", " << Describe(main);
+}
+
+// A window placed for the frame the window manager foresaw, then shown with
+// another (here none: its decorations go before it maps), is centred again
+// for the frame it got.
+TEST(Sizes, AWindowShownWithAnotherFrameThanForeseenIsCentredAgain) {
+  TestApp t;
+  OpenMainWindow(t);
+  frmAbout& about = t.app.windows.show<frmAbout>();
+  about.set_decorated(false);
+  EXPECT_TRUE(PumpUntil([&] {
+    const Gdk::Rectangle outer = Outer(about);
+    return about.get_mapped() && outer.get_height() == about.get_window()->get_height() &&
+           CentredCorner(outer) == std::pair{outer.get_x(), outer.get_y()};
+  }, 5000)) << Describe(about);
+}
+
+// A message box over a window, both framed by the window manager: the whole
+// box stands centred on the whole window, frames included.
+TEST(MessageBoxes, ABoxStandsCentredOnTheWholeWindowThatAsksFramesIncluded) {
+  Gtk::Window owner;
+  owner.set_default_size(611, 433);
+  owner.move(97, 71);
+  owner.show();
+  ASSERT_TRUE(PumpUntil([&] { return owner.get_mapped() && StackPlace(owner) >= 0 && Outer(owner).get_height() > owner.get_window()->get_height(); }));
+  GtkMessageBoxes boxes;
+  bool checked = false;
+  std::string seen;
+  sigc::connection look = Glib::signal_timeout().connect([&] {
+    Gtk::MessageDialog* box = nullptr;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+      if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window); dialog && dialog->get_mapped()) box = dialog;
+    if (!box || StackPlace(*box) < 0) return true;
+    const Gdk::Rectangle whole = Outer(owner), box_whole = Outer(*box);
+    if (box_whole.get_height() <= box->get_window()->get_height()) return true;  // not framed yet
+    const auto twips = [](const Gdk::Rectangle& r) {
+      return TwipsRect{int(PixelsToTwips(r.get_x())), int(PixelsToTwips(r.get_y())), int(PixelsToTwips(r.get_width())),
+                       int(PixelsToTwips(r.get_height()))};
+    };
+    const Gdk::Rectangle screen = Form::ScreenArea();
+    const Origin origin = CentredOnOwner(
+        twips(whole), {int(PixelsToTwips(box_whole.get_width())), int(PixelsToTwips(box_whole.get_height()))},
+        twips(screen));
+    const std::pair<int, int> expected{TwipsToPixels(origin.Left), TwipsToPixels(origin.Top)};
+    if (expected != std::pair{box_whole.get_x(), box_whole.get_y()}) {
+      seen = "box at " + std::to_string(box_whole.get_x()) + "," + std::to_string(box_whole.get_y()) + ", centred at " +
+             std::to_string(expected.first) + "," + std::to_string(expected.second);
+      return true;  // the window manager may still be placing it
+    }
+    checked = true;
+    box->response(Gtk::RESPONSE_OK);
+    return false;
+  }, 20);
+  // Answered by the look above once the box stands centred, or after a while.
+  sigc::connection give_up = Glib::signal_timeout().connect([&] {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+      if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window); dialog && dialog->get_mapped())
+        dialog->response(Gtk::RESPONSE_OK);
+    return false;
+  }, 5000);
+  boxes.Show(owner, "Saved.", MsgIcon::Information, MsgButtons::OK);
+  look.disconnect();
+  give_up.disconnect();
+  EXPECT_TRUE(checked) << seen;
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ class WebControl {
   // True while a page is loading, false once the control is idle.
   virtual bool Busy() const = 0;
 
-  // The control's width on the main window, in twips.
+  // The control's width on the main window, in twips. The real control
+  // takes the room its window's layout leaves it and needs no number.
   virtual void SetWidth(float twips) = 0;
-  virtual float Width() const = 0;
 
   // Find in page (case ignored, the search wrapping round the page): selects
   // the first match of `text` from the top and shows it, or with `again` the
@@ -96,6 +96,7 @@ class WebControl {
   // The user asked for a link in a new window (the page's context menu).
   sigc::signal<void(const std::string& address)> NewWindowRequested;
   sigc::signal<void(int32_t progress, int32_t progress_max)> ProgressChange;
+  // A page's load begins and ends; file downloads have the FileDownload events.
   sigc::signal<void()> DownloadBegin;
   sigc::signal<void()> DownloadComplete;
   // The address argument is the page that navigated; handlers read

@@ -6,6 +6,7 @@
 #include "platform/engine/certificate_problem.h"
 #include "platform/engine/webkit_session.h"
 #include "platform/files/glib_ptr.h"
+#include "platform/files/log.h"
 
 #include <glibmm/main.h>
 #include <webkit2/webkit2.h>
@@ -122,9 +123,12 @@ void WebKitControl::OnCertificateFailed(WebKitControl* self, const char* uri, GT
   g_object_ref(certificate);
   self->certificate_exception_ = {GObjectPtr<GTlsCertificate>(certificate), host, address,
                                   std::string(kContinueScheme) + token.get()};
-  std::string problems;
-  for (const std::string& problem : CertificateProblems(static_cast<GTlsCertificateFlags>(errors), host))
+  std::string problems, logged;
+  for (const std::string& problem : CertificateProblems(static_cast<GTlsCertificateFlags>(errors), host)) {
     problems += "<li>" + Escape(problem) + "</li>";
+    logged += " " + problem;
+  }
+  LogFailure("The certificate of " + host + " is not trusted: " + address + ":" + logged);
   self->ShowOwnPage("Certificate not trusted",
                     "<h1>The certificate of " + Escape(host) + " is not trusted</h1>"
                     "<p class=\"address\">" + Escape(address) + "</p>"

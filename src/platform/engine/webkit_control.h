@@ -116,8 +116,7 @@ class WebKitControl : public WebControl {
   void FindEnd() override;
   void SetZoom(double level) override;
   double Zoom() const override;
-  void SetWidth(float twips) override { width_ = twips; }
-  float Width() const override { return width_; }
+  void SetWidth(float) override {}  // the window's layout gives the view the room the favorites leave
   Gtk::Widget& widget() override { return *widget_; }
   void Print() override;
   void ShowInspector() override;
@@ -246,7 +245,6 @@ class WebKitControl : public WebControl {
   MessageBoxes* boxes_ = nullptr;
   WebKitWebView* view_ = nullptr;
   Gtk::Widget* widget_ = nullptr;
-  float width_ = 11880.0f;
   bool commit_pending_ = false;  // committed, NavigateComplete2 not yet raised
   bool own_page_pending_ = false;  // our own page is loading
   Navigation last_navigation_ = Navigation::Page;

@@ -4,6 +4,7 @@
 
 #include "platform/engine/webkit_session.h"
 #include "platform/files/glib_ptr.h"
+#include "platform/files/log.h"
 
 #include <glibmm/main.h>
 #include <webkit2/webkit2.h>
@@ -39,6 +40,7 @@ bool WebKitControl::OnLoadFailed(WebKitControl* self, const char* uri, const GEr
 }
 
 void WebKitControl::ShowFailurePage(const std::string& address, const std::string& reason) {
+  LogFailure("This page could not be opened: " + address + ": " + (reason.empty() ? "Unknown error" : reason));
   ShowOwnPage("Page not available",
               "<h1>This page could not be opened</h1>"
               "<p class=\"address\">" + Escape(address) + "</p>"
@@ -68,6 +70,7 @@ void WebKitControl::OnCrashed(WebKitControl* self, int reason) {
                      : self->ended_busy_                                ? "This page was still busy after Stop"
                                                                        : "This page stopped working";
   self->ended_busy_ = false;
+  LogFailure(std::string(what) + ": " + address + " (the web process ended, reason " + std::to_string(reason) + ")");
   // Ask the engine for a new process on the next turn of the loop, not from
   // inside its own crash report.
   self->crash_page_.disconnect();
@@ -83,6 +86,7 @@ void WebKitControl::OnCrashed(WebKitControl* self, int reason) {
 
 void WebKitControl::ShowInvalidAddress(const std::string& text) {
   LoadRequested([this, text] { ShowInvalidAddress(text); });
+  LogDebug("This address is not valid: " + text);
   ShowOwnPage("Address not valid",
               "<h1>This address is not valid</h1>"
               "<p class=\"address\">" + Escape(text) + "</p>"

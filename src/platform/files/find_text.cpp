@@ -51,10 +51,6 @@ long FoldedText::CharOffset(size_t byte) const {
   return std::count_if(folded_.begin(), end, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
-std::vector<size_t> FindMatches(std::string_view text, std::string_view needle) {
-  return FoldedText(text).Find(needle);
-}
-
 void FindPosition::SetTotal(unsigned total) {
   total_ = total;
   if (!total_) current_ = 0;

@@ -6,18 +6,16 @@
 
 namespace tarnwick {
 
-// The byte offsets in `text` (UTF-8) where `needle` occurs, ignoring case,
-// from the start, matches not overlapping. An empty needle matches nothing.
-// Letters compare by their lower-case form where it has the same length in
-// UTF-8 (every Latin, Greek and Cyrillic letter), so a match has the
-// needle's length in bytes.
-std::vector<size_t> FindMatches(std::string_view text, std::string_view needle);
-
 // A text kept folded for many searches (a find bar over a long text folds
 // it once, not at every key).
 class FoldedText {
  public:
   explicit FoldedText(std::string_view text);
+  // The byte offsets in the text (UTF-8) where `needle` occurs, ignoring
+  // case, from the start, matches not overlapping. An empty needle matches
+  // nothing. Letters compare by their lower-case form where it has the same
+  // length in UTF-8 (every Latin, Greek and Cyrillic letter), so a match has
+  // the needle's length in bytes.
   std::vector<size_t> Find(std::string_view needle) const;
   // The number of characters before a byte offset of a valid UTF-8 text.
   long CharOffset(size_t byte) const;

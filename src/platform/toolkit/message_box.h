@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/files/log.h"
+
 #include <string>
 
 namespace Gtk { class Widget; }
@@ -23,11 +25,13 @@ class MessageBoxes {
   // it): transient for that window, modal, and centred on it.
   MsgAnswer Show(Gtk::Widget& asking, const std::string& text, MsgIcon icon, MsgButtons buttons,
                  const std::string& title = {}) {
+    Logged(text, icon);
     return Ask(&asking, text, icon, buttons, Titled(title));
   }
   // A box asked for by a part with no window of its own: it belongs to the
   // program's window that has the focus, if any.
   MsgAnswer Show(const std::string& text, MsgIcon icon, MsgButtons buttons, const std::string& title = {}) {
+    Logged(text, icon);
     return Ask(nullptr, text, icon, buttons, Titled(title));
   }
 
@@ -36,6 +40,12 @@ class MessageBoxes {
                         const std::string& title) = 0;
 
  private:
+  // A warning box tells of a failure, which is logged; any other box is a
+  // debug line.
+  static void Logged(const std::string& text, MsgIcon icon) {
+    if (icon == MsgIcon::Warning) LogFailure(text);
+    else LogDebug("Asked: " + text);
+  }
   static std::string Titled(const std::string& title) { return title.empty() ? std::string(kProgramTitle) : title; }
 };
 

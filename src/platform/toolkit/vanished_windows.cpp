@@ -9,6 +9,8 @@
 namespace tarnwick {
 namespace {
 
+// Xlib has one error handler for the whole process and hands it no data of
+// ours, so what it needs is kept here, for the whole process, once installed.
 bool guarding = false;
 XErrorHandler toolkit_handler = nullptr;  // the handler the toolkit set last
 std::unordered_set<XID> vanished;          // our windows that another program destroyed
