@@ -1,6 +1,7 @@
 #include "platform/engine/webkit_control.h"
 
 #include "platform/engine/address.h"
+#include "platform/engine/content_blocking.h"
 #include "platform/engine/engine_data.h"
 #include "platform/engine/engine_limits.h"
 #include "platform/engine/webkit_downloads.h"
@@ -123,6 +124,7 @@ void WebKitControl::EndSession() {
   const bool ephemeral = Session().ephemeral;
   Session() = EngineSession{};
   Session().ephemeral = ephemeral;
+  ContentBlocking::EndSession();
 }
 
 void WebKitControl::UsePrivateSession(bool private_session) { Session().ephemeral = private_session; }
@@ -174,6 +176,8 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   TellEngineDataProblem(boxes_);
   logins_ = std::make_unique<WebKitLogins>(view_);
   form_passwords_ = std::make_unique<WebKitFormPasswords>(*this, view_);
+  ContentBlocking::Shared().Apply(view_, blocking_);
+  Glib::signal_idle().connect_once([] { ContentBlocking::Shared().Start(); }, Glib::PRIORITY_LOW);
 }
 
 void WebKitControl::AnswerPasswordOffer(PasswordAnswer answer) { form_passwords_->Answer(answer); }
@@ -191,6 +195,7 @@ WebKitControl::~WebKitControl() {
   stop_grace_.disconnect();
   DenyWaitingPermissions();
   g_signal_handlers_disconnect_by_data(view_, this);
+  ContentBlocking::Shared().Detach(view_);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
   g_object_unref(view_);
