@@ -245,8 +245,18 @@ void ContentBlocking::Detach(WebKitWebView* view) { views_.erase(view); }
 void WebKitControl::SetBlocking(bool on, const std::set<std::string>& allowed_sites) {
   blocking_ = on;
   allowed_sites_ = allowed_sites;
+  // The page shown is about to be reloaded: the engine must have the
+  // filters before it asks for the page, or it hides the page's elements
+  // as the filters it had said.
+  const char* shown = webkit_web_view_get_uri(view_);
+  ChooseFilters(shown ? shown : "");
 }
 
+// The filters are chosen as a load is asked for (where the address is
+// known: Navigate, a reload after a switch) and again when the engine starts
+// it or is redirected (links, Back and Forward). Requests always follow the
+// choice made at the start; the element hiding of a page reached through a
+// link to another site follows the choice of the page before it.
 void WebKitControl::ChooseFilters(const std::string& uri) {
   const bool filtered = blocking_ && !allowed_sites_.contains(SiteOfAddress(uri));
   ContentBlocking::Shared().Apply(view_, filtered);

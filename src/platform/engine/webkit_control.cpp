@@ -238,6 +238,7 @@ void WebKitControl::LoadRequested(std::function<void()> again) {
 
 void WebKitControl::LoadUri(const std::string& uri) {
   LoadRequested([this, uri] { LoadUri(uri); });
+  ChooseFilters(uri);
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -332,6 +333,9 @@ void WebKitControl::OnTitle(WebKitControl* self) {
 void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      // The page's own parts are asked for only once it is committed, by
+      // when the engine has the filters its address calls for.
+      self->ChooseFilters(Str(webkit_web_view_get_uri(self->view_)));
       self->load_started_ = true;
       self->start_grace_.disconnect();
       self->CancelCertificateProbe();  // the user went on elsewhere
@@ -367,6 +371,9 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
         if (!self->LocationName().empty()) self->RaiseNavigateComplete();
         else self->AskForTitle();
       }
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      self->ChooseFilters(Str(webkit_web_view_get_uri(self->view_)));
       break;
     default:
       break;
