@@ -30,6 +30,8 @@ import time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
+# "startup" measures the start-up alone.
+only = sys.argv[3] if len(sys.argv) > 3 else ""
 AD_DELAY = 0.040
 AD_HOSTS = ["ib.adnxs.com", "c.amazon-adsystem.com", "ads.pubmatic.com", "securepubads.g.doubleclick.net",
             "pagead2.googlesyndication.com", "www.google-analytics.com", "sb.scorecardresearch.com",
@@ -209,17 +211,23 @@ for i in range(runs):
     for v in order:
         r = one_run(v, "small")
         startup[v].append(r and r["startup"])
-    for v in order + (["epiphany"] if have_epiphany else []):
+    for v in [] if only == "startup" else order + (["epiphany"] if have_epiphany else []):
         r = one_run(v, "news")
         page[v].append(r and r["page"])
         ads[v].append(r and r["ads"])
+        if v == "epiphany" and r is None:
+            # Its filters come from the network only: offline it loads none,
+            # and it did not show the page within the time allowed.
+            have_epiphany = False
 
 print("start-up to a small page's load event, blocking on:", summary(startup["on"]))
 print("start-up to a small page's load event, blocking off:", summary(startup["off"]))
 for v, name in (("on", "Tarnwick, blocking on"), ("off", "Tarnwick, blocking off"),
                 ("epiphany", "GNOME Web, its blocking on")):
-    if v == "epiphany" and not have_epiphany:
+    if v == "epiphany" and not shutil.which("epiphany-browser"):
         print("GNOME Web: epiphany-browser is not installed")
+        continue
+    if only == "startup":
         continue
     reached = [a for a in ads[v] if a is not None]
     print("ad-heavy page, navigation to load event, %s: %s; ad requests that reached the server: %s"

@@ -96,9 +96,9 @@ void ContentBlocking::Start() {
 
 void ContentBlocking::ReadStamp(List* list) {
   // The stamp of the rules laid out, then the one of the filters compiled.
-  auto* step = new Step{this, list, alive_, {}, {}};
-  GFile* wanted = g_file_new_for_path((rules_folder_ + "/" + list->name + ".stamp").c_str());
-  g_file_load_contents_async(wanted, nullptr, +[](GObject* file, GAsyncResult* result, gpointer data) {
+  auto* first = new Step{this, list, alive_, {}, {}};
+  GFile* wanted_file = g_file_new_for_path((rules_folder_ + "/" + list->name + ".stamp").c_str());
+  g_file_load_contents_async(wanted_file, nullptr, +[](GObject* file, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Step> step(static_cast<Step*>(data));
     std::string wanted = Contents(file, result);
     if (!*step->alive) return;
@@ -107,16 +107,18 @@ void ContentBlocking::ReadStamp(List* list) {
       step->self->ListDone(step->list, true);
       return;
     }
-    GFile* stored = g_file_new_for_path((step->self->store_folder_ + "/" + step->list->name + ".stamp").c_str());
+    GFile* stored_file = g_file_new_for_path((step->self->store_folder_ + "/" + step->list->name + ".stamp").c_str());
     step->id = std::move(wanted);
-    g_file_load_contents_async(stored, nullptr, +[](GObject* file, GAsyncResult* result, gpointer data) {
-      std::unique_ptr<Step> step(static_cast<Step*>(data));
-      std::string stored = Contents(file, result);
-      if (*step->alive) step->self->StampRead(step->list, std::move(step->id), std::move(stored));
-    }, step.release());
-    g_object_unref(stored);
-  }, step);
-  g_object_unref(wanted);
+    g_file_load_contents_async(stored_file, nullptr, &ContentBlocking::StoredStampRead, step.release());
+    g_object_unref(stored_file);
+  }, first);
+  g_object_unref(wanted_file);
+}
+
+void ContentBlocking::StoredStampRead(GObject* file, GAsyncResult* result, void* data) {
+  std::unique_ptr<Step> step(static_cast<Step*>(data));
+  std::string stored = Contents(file, result);
+  if (*step->alive) step->self->StampRead(step->list, std::move(step->id), std::move(stored));
 }
 
 void ContentBlocking::StampRead(List* list, std::string wanted, std::string stored) {
@@ -136,14 +138,14 @@ void ContentBlocking::StampRead(List* list, std::string wanted, std::string stor
   }
   const bool current = stored == wanted;
   for (const std::string& file : list->files) {
-    auto* step = new Step{this, list, alive_, file.substr(0, file.size() - 5), {}};
-    if (current) Load(step);
-    else Compile(step);
+    auto* next = new Step{this, list, alive_, file.substr(0, file.size() - 5), {}};
+    if (current) Load(next);
+    else Compile(next);
   }
 }
 
-void ContentBlocking::Load(Step* step) {
-  webkit_user_content_filter_store_load(store_, step->id.c_str(), nullptr,
+void ContentBlocking::Load(Step* asked) {
+  webkit_user_content_filter_store_load(store_, asked->id.c_str(), nullptr,
       +[](GObject* store, GAsyncResult* result, gpointer data) {
         auto* step = static_cast<Step*>(data);
         WebKitUserContentFilter* filter =
@@ -163,13 +165,13 @@ void ContentBlocking::Load(Step* step) {
           // Stored under the right stamp but unreadable: compile it again.
           step->self->Compile(step);
         }
-      }, step);
+      }, asked);
 }
 
-void ContentBlocking::Compile(Step* step) {
-  step->list->compiled = true;
-  GFile* rules = g_file_new_for_path((rules_folder_ + "/" + step->id + ".json").c_str());
-  webkit_user_content_filter_store_save_from_file(store_, step->id.c_str(), rules, nullptr,
+void ContentBlocking::Compile(Step* asked) {
+  asked->list->compiled = true;
+  GFile* rules = g_file_new_for_path((rules_folder_ + "/" + asked->id + ".json").c_str());
+  webkit_user_content_filter_store_save_from_file(store_, asked->id.c_str(), rules, nullptr,
       +[](GObject* store, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Step> step(static_cast<Step*>(data));
         GError* error = nullptr;
@@ -190,7 +192,7 @@ void ContentBlocking::Compile(Step* step) {
         }
         g_clear_error(&error);
         if (--step->list->pending == 0) step->self->ListDone(step->list, step->list->failed);
-      }, step);
+      }, asked);
   g_object_unref(rules);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _GObject GObject;
+typedef struct _GAsyncResult GAsyncResult;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 typedef struct _WebKitUserContentFilterStore WebKitUserContentFilterStore;
@@ -61,8 +63,9 @@ class ContentBlocking {
   struct Step;
   void ReadStamp(List* list);
   void StampRead(List* list, std::string wanted, std::string stored);
-  void Load(Step* step);
-  void Compile(Step* step);
+  static void StoredStampRead(GObject* file, GAsyncResult* result, void* data);
+  void Load(Step* asked);
+  void Compile(Step* asked);
   void FilterReady(WebKitUserContentFilter* filter);
   void ListDone(List* list, bool failed);
 
