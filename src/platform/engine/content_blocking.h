@@ -32,13 +32,15 @@ namespace tarnwick {
 // changes, and added to the views that want them once they are ready.
 class ContentBlocking {
  public:
-  // The one of this session, reading the rules from `rules_folder` and
-  // keeping the compiled filters in `store_folder` (made when missing).
+  // The one of this session: the rules of the program's FilterLists/, the
+  // compiled filters in the application folder's Engine/ContentFilters/.
   static ContentBlocking& Shared();
   // Ends the session's instance (with EndSession of the engine); the next
   // Shared() reads the folders the application folder names then.
   static void EndSession();
 
+  // Reads the rules from `rules_folder` and keeps the compiled filters in
+  // `store_folder` (made when missing).
   ContentBlocking(std::string rules_folder, std::string store_folder);
   ~ContentBlocking();
   ContentBlocking(const ContentBlocking&) = delete;
