@@ -177,7 +177,10 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   logins_ = std::make_unique<WebKitLogins>(view_);
   form_passwords_ = std::make_unique<WebKitFormPasswords>(*this, view_);
   ContentBlocking::Shared().Apply(view_, blocking_);
-  Glib::signal_idle().connect_once([] { ContentBlocking::Shared().Start(); }, Glib::PRIORITY_LOW);
+  start_filters_ = Glib::signal_idle().connect([] {
+    ContentBlocking::Shared().Start();
+    return false;
+  }, Glib::PRIORITY_LOW);
 }
 
 void WebKitControl::AnswerPasswordOffer(PasswordAnswer answer) { form_passwords_->Answer(answer); }
@@ -195,6 +198,7 @@ WebKitControl::~WebKitControl() {
   stop_grace_.disconnect();
   DenyWaitingPermissions();
   g_signal_handlers_disconnect_by_data(view_, this);
+  start_filters_.disconnect();
   ContentBlocking::Shared().Detach(view_);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));

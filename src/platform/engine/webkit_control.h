@@ -288,6 +288,7 @@ class WebKitControl : public WebControl {
   std::unique_ptr<WebKitFormPasswords> form_passwords_;
   bool blocking_ = true;
   std::set<std::string> allowed_sites_;
+  sigc::connection start_filters_;  // the filters' start, once the loop is idle
   sigc::connection crash_page_;
   sigc::connection open_later_;
 
