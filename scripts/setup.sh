@@ -13,6 +13,7 @@ packages=(
   bubblewrap xdg-dbus-proxy adwaita-icon-theme dbus-daemon
   dpkg-dev desktop-file-utils appstream python3
   at-spi2-core python3-pyatspi dbus-daemon imagemagick
+  webext-ublock-origin-firefox libjson-glib-dev
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "info/frm_about.h"
 #include "info/frm_credits.h"
 #include "info/help.h"
+#include "platform/files/app_folder.h"
 #include "platform/files/attempt.h"
 #include "platform/toolkit/program_icon.h"
 #include "platform/files/startup_trace.h"
@@ -36,7 +37,8 @@
 namespace tarnwick {
 
 frmBrowser::frmBrowser(App& program)
-    : Form(program), brwWebBrowser(program.make_web_control()), FrameFavorites(*brwWebBrowser, program.boxes) {
+    : Form(program), blocking(AppPath("Blocking")), brwWebBrowser(program.make_web_control()),
+      FrameFavorites(*brwWebBrowser, program.boxes) {
   UseProgramIcon(*this);
   StartupStage("view");
   // An empty caption until the first page: without a title of its own the
@@ -94,6 +96,7 @@ frmBrowser::frmBrowser(App& program)
   findBar.Closed.connect([this] { findBar_Closed(); });
 
   ConnectWebControl();
+  ApplyBlocking();
   app.set_page(brwWebBrowser.get());
   downloadFlow = std::make_unique<DownloadFlow>(*this, *brwWebBrowser, app.boxes, lbBrowserCaption, ProgressBar1);
   commands.Enable("cancel-downloads", false);
@@ -118,6 +121,10 @@ void frmBrowser::BuildMenus() {
   for (Gtk::MenuItem* entry : {&mnuImportFavorites, &mnuExportFavorites}) favorites_menu_.append(*entry);
   for (Gtk::MenuItem* entry : {&mnuSearch, &mnuSetHomePage, &mnuSource, &mnuClearPrivateData, &mnuPasswords})
     options_menu_.append(*entry);
+  options_menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+  options_menu_.append(mnuBlockAds);
+  options_menu_.append(mnuAllowAds);
+  options_menu_.signal_map().connect([this] { ShowBlockingChoices(); });
   for (Gtk::MenuItem* entry : {&mnuHelp, &mnuCredits, &mnuTarnwickInfo}) about_menu_.append(*entry);
   // Commands every desktop browser has, in a menu of their own after the others.
   page_menu_.append(mnuFind);

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/form.h"
+#include "blocking/blocking_settings.h"
 #include "browser/address_suggestions.h"
 #include "browser/download_flow.h"
 #include "browser/password_offer.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/web_control.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
@@ -71,6 +73,10 @@ class frmBrowser : public Form {
   void mnuSetHomePage_Click();
   void mnuSource_Click();
   void mnuPasswords_Click();
+  // Ads and trackers: the switch for every site and the one for the page's
+  // site. Each is stored at once and reloads the page shown.
+  void mnuBlockAds_Click();
+  void mnuAllowAds_Click();
   // The source viewer's download started or ended: the busy pointer and the
   // status line say so from the command until the viewer shows.
   void frmSource_DownloadChanged(bool downloading, const std::string& address);
@@ -117,6 +123,9 @@ class frmBrowser : public Form {
   // How long the zoom level shows in the status line.
   static constexpr unsigned kZoomNoteMs = 1500;
 
+  // The user's choices about ads and trackers (read before the web control
+  // is made, which is handed them).
+  BlockingSettings blocking;
   std::unique_ptr<WebControl> brwWebBrowser;
   // Every command of the window with its keys, menu item and toolbar button.
   CommandTable commands;
@@ -137,6 +146,7 @@ class frmBrowser : public Form {
   Gtk::MenuItem mnuOptions{"_Options", true}, mnuSearch{"_Search The Net", true},
       mnuSetHomePage{"Set _Home Page", true}, mnuSource{"_View Source", true},
       mnuClearPrivateData{"Clear _Private Data…", true}, mnuPasswords{"Pass_words…", true};
+  Gtk::CheckMenuItem mnuBlockAds{"_Block Ads and Trackers", true}, mnuAllowAds{"Allo_w Ads on This Site", true};
   Gtk::MenuItem mnuAbout{"A_bout", true}, mnuHelp{"_Help", true}, mnuCredits{"_Credits", true},
       mnuTarnwickInfo{"_Tarnwick Info", true};
   Gtk::MenuItem mnuPage{"_Page", true}, mnuFind{"_Find…", true}, mnuFindNext{"Find _Next", true},
@@ -181,6 +191,10 @@ class frmBrowser : public Form {
   void ConnectWebControl();
   void FocusAddressBox();
   void ToggleFullScreen();
+  // Hands the blocking choices to the web control and shows them in the menu.
+  void ApplyBlocking();
+  void ShowBlockingChoices();
+  bool showing_blocking_ = false;  // the check items are being set, not clicked
   // True while the source viewer waits for its download (Stop ends it).
   bool SourceDownloading();
   // Puts the page's address in the address box; the box's text is then the

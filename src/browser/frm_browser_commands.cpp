@@ -3,6 +3,7 @@
 // here; the README's keys table lists the same keys, which a test checks.
 #include "browser/frm_browser.h"
 
+#include "platform/engine/address.h"
 #include "source/frm_source.h"
 
 namespace tarnwick {
@@ -27,6 +28,10 @@ void frmBrowser::BuildCommands() {
       {"view-source", [this] { mnuSource_Click(); }, {"<Control>u"}, &mnuSource},
       {"clear-private-data", [this] { mnuClearPrivateData_Click(); }, {}, &mnuClearPrivateData},
       {"passwords", [this] { mnuPasswords_Click(); }, {}, &mnuPasswords},
+      {"block-ads", [this] { mnuBlockAds_Click(); }, {}, &mnuBlockAds},
+      // Only a page of a web site has a site to allow.
+      {"allow-ads", [this] { mnuAllowAds_Click(); }, {}, &mnuAllowAds, {},
+       [this] { return !SiteOfAddress(brwWebBrowser->LocationURL()).empty(); }},
       // About
       {"help", [this] { mnuHelp_Click(); }, {"F1"}, &mnuHelp},
       {"credits", [this] { mnuCredits_Click(); }, {}, &mnuCredits},

@@ -82,6 +82,18 @@ class InstallTest(unittest.TestCase):
         self.assertTrue(os.access(program, os.X_OK), program)
         for relative in ("Help.chm", "Credits/credits.ini", "HomePage/HomePage.ini"):
             self.assertTrue(os.path.isfile(os.path.join(share, "tarnwick", relative)), relative)
+        # The filter lists' rules: read-only, each with its origin and licence.
+        for name in ("easylist", "easyprivacy"):
+            for suffix in (".json", "-hiding.json", ".stamp", ".copyright"):
+                path = os.path.join(share, "tarnwick", "FilterLists", name + suffix)
+                self.assertTrue(os.path.isfile(path), path)
+                self.assertEqual(os.stat(path).st_mode & 0o222, 0, path)
+            with open(os.path.join(share, "tarnwick", "FilterLists", name + ".copyright")) as f:
+                self.assertIn("GPL-3+ or CC-BY-SA-3.0+", f.read())
+        with open(os.path.join(share, "doc", "tarnwick", "copyright")) as f:
+            copyright_text = f.read()
+        self.assertIn("Files: usr/share/tarnwick/FilterLists/easylist*", copyright_text)
+        run("gzip", "-t", os.path.join(share, "doc", "tarnwick", "changelog.gz"))
         for size in ICON_SIZES:
             icon = os.path.join(share, f"icons/hicolor/{size}x{size}/apps/{APP_ID}.png")
             self.assertEqual(png_size(icon), (size, size), icon)

@@ -36,11 +36,16 @@ class FakeWebControl : public WebControl {
   void ShowInspector() override { Record("ShowInspector"); }
   void SaveFileDownload(int id, const std::string& path) override;
   void CancelFileDownload(int id) override;
+  void SetBlocking(bool on, const std::set<std::string>& allowed_sites) override {
+    blocking = on;
+    allowed = allowed_sites;
+    Record("SetBlocking");
+  }
 
   // Every call in order: "Navigate:<address>", "GoBack", "GoForward",
   // "Refresh", "Stop", "Find:<text>", "FindNext:<text>",
   // "FindPrevious:<text>", "FindEnd", "Print", "ShowInspector", "SaveFileDownload:<id>:<path>",
-  // "CancelFileDownload:<id>".
+  // "CancelFileDownload:<id>", "SetBlocking".
   std::vector<std::string> calls;
   // Runs at each call, once it is recorded (to see the state at that moment).
   std::function<void(const std::string& call)> on_call;
@@ -54,6 +59,9 @@ class FakeWebControl : public WebControl {
   bool can_go_back = false;
   bool can_go_forward = false;
   double zoom = 1.0;
+  // The last SetBlocking.
+  bool blocking = true;
+  std::set<std::string> allowed;
   // The matches Find reports at once for each text (none for a text not
   // listed); it steps round them as the engine does.
   std::function<unsigned(const std::string& text)> matches;

@@ -98,4 +98,20 @@ std::string AddressFromText(std::string_view typed) {
   return printed ? std::string(printed.get()) : std::string();
 }
 
+std::string SiteOfAddress(std::string_view address) {
+  const std::string text(address);
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return {};
+  std::string host;
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* name = g_uri_get_host(uri);
+  if (name && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0)) {
+    gchar* lower = g_ascii_strdown(name, -1);
+    host = lower;
+    g_free(lower);
+  }
+  g_uri_unref(uri);
+  return host;
+}
+
 }  // namespace tarnwick

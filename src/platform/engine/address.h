@@ -27,4 +27,8 @@ bool IsScriptAddress(std::string_view address);
 // True for an http: or https: address.
 bool IsWebAddress(std::string_view address);
 
+// The host of a web address (http, https), in lower case: the site whose
+// ads may be allowed. "" for any other address or text.
+std::string SiteOfAddress(std::string_view address);
+
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <sigc++/sigc++.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Gtk { class Widget; }
@@ -61,6 +62,11 @@ class WebControl {
   // for another before its title came (LocationURL already names the next).
   enum class Navigation { Page, WithinPage, OwnPage, Overtaken };
   virtual Navigation LastNavigation() const { return Navigation::Page; }
+
+  // Ads and trackers: while `on`, every page is loaded with the engine's
+  // content filters except a page whose host is in `allowed_sites`. Holds
+  // from the next page on; the window reloads the page to apply it at once.
+  virtual void SetBlocking(bool on, const std::set<std::string>& allowed_sites) = 0;
 
   // The widget that shows the page.
   virtual Gtk::Widget& widget() = 0;

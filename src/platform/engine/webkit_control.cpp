@@ -1,6 +1,7 @@
 #include "platform/engine/webkit_control.h"
 
 #include "platform/engine/address.h"
+#include "platform/engine/content_blocking.h"
 #include "platform/engine/engine_data.h"
 #include "platform/engine/engine_limits.h"
 #include "platform/engine/webkit_downloads.h"
@@ -123,6 +124,7 @@ void WebKitControl::EndSession() {
   const bool ephemeral = Session().ephemeral;
   Session() = EngineSession{};
   Session().ephemeral = ephemeral;
+  ContentBlocking::EndSession();
 }
 
 void WebKitControl::UsePrivateSession(bool private_session) { Session().ephemeral = private_session; }
@@ -174,6 +176,11 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   TellEngineDataProblem(boxes_);
   logins_ = std::make_unique<WebKitLogins>(view_);
   form_passwords_ = std::make_unique<WebKitFormPasswords>(*this, view_);
+  ContentBlocking::Shared().Apply(view_, blocking_);
+  start_filters_ = Glib::signal_idle().connect([] {
+    ContentBlocking::Shared().Start();
+    return false;
+  }, Glib::PRIORITY_LOW);
 }
 
 void WebKitControl::AnswerPasswordOffer(PasswordAnswer answer) { form_passwords_->Answer(answer); }
@@ -191,6 +198,8 @@ WebKitControl::~WebKitControl() {
   stop_grace_.disconnect();
   DenyWaitingPermissions();
   g_signal_handlers_disconnect_by_data(view_, this);
+  start_filters_.disconnect();
+  ContentBlocking::Shared().Detach(view_);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -233,6 +242,7 @@ void WebKitControl::LoadRequested(std::function<void()> again) {
 
 void WebKitControl::LoadUri(const std::string& uri) {
   LoadRequested([this, uri] { LoadUri(uri); });
+  ChooseFilters(uri);
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -327,6 +337,9 @@ void WebKitControl::OnTitle(WebKitControl* self) {
 void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      // The page's own parts are asked for only once it is committed, by
+      // when the engine has the filters its address calls for.
+      self->ChooseFilters(Str(webkit_web_view_get_uri(self->view_)));
       self->load_started_ = true;
       self->start_grace_.disconnect();
       self->CancelCertificateProbe();  // the user went on elsewhere
@@ -362,6 +375,9 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
         if (!self->LocationName().empty()) self->RaiseNavigateComplete();
         else self->AskForTitle();
       }
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      self->ChooseFilters(Str(webkit_web_view_get_uri(self->view_)));
       break;
     default:
       break;

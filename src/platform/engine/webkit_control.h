@@ -79,6 +79,9 @@ class WebKitFormPasswords;
 // window.open() that follows a user's click (other pop-ups stay blocked).
 // A mailto: address, typed or clicked, goes to the desktop's mail program and
 // the page stays. The web process runs sandboxed.
+// Pages load with the content filters (content_blocking.h) unless blocking
+// is off or the page's host is allowed; the filters are read or compiled once
+// the main loop is idle after the first control was made.
 // A page asking for the location, notifications, the camera or the
 // microphone gets a Yes/No question naming its site (No unless the user says
 // Yes); the answer holds for that site and that request until the program
@@ -120,6 +123,7 @@ class WebKitControl : public WebControl {
   Gtk::Widget& widget() override { return *widget_; }
   void Print() override;
   void ShowInspector() override;
+  void SetBlocking(bool on, const std::set<std::string>& allowed_sites) override;
   void SaveFileDownload(int id, const std::string& path) override;
   void CancelFileDownload(int id) override;
 
@@ -231,6 +235,8 @@ class WebKitControl : public WebControl {
   static void UseSpellCheckingSoon();
   static constexpr unsigned kSpellingDelayMs = 2000;
   void RaiseNavigateComplete();
+  // Adds or takes away the content filters for a page about to load.
+  void ChooseFilters(const std::string& uri);
   void ConnectFind();
   void AskForTitle();
   void RaiseWithinPage();
@@ -278,6 +284,9 @@ class WebKitControl : public WebControl {
   std::unique_ptr<WebKitDownloads> downloads_;
   std::unique_ptr<WebKitLogins> logins_;
   std::unique_ptr<WebKitFormPasswords> form_passwords_;
+  bool blocking_ = true;
+  std::set<std::string> allowed_sites_;
+  sigc::connection start_filters_;  // the filters' start, once the loop is idle
   sigc::connection crash_page_;
   sigc::connection open_later_;
 

@@ -1,0 +1,163 @@
+// Ads and trackers on the real engine: the filters compiled from the lists,
+// a page whose ads come from hosts on the lists (reached through a local
+// proxy), and the two switches of the Options menu.
+#include "blocking/filter_list.h"
+#include "browser/frm_browser.h"
+#include "platform/engine/content_blocking.h"
+#include "platform/engine/webkit_control.h"
+#include "support/engine_proxy.h"
+#include "support/gui.h"
+#include "support/local_server.h"
+#include "support/page_script.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace tarnwick::test {
+namespace {
+
+// Where the build laid out the rules converted from EasyList and EasyPrivacy.
+const std::string kBuiltLists = std::string(TARNWICK_APP_FOLDER) + "/FilterLists";
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  g_mkdir_with_parents(to.c_str(), 0700);
+  GDir* dir = g_dir_open(from.c_str(), 0, nullptr);
+  ASSERT_NE(dir, nullptr) << from;
+  while (const char* name = g_dir_read_name(dir)) {
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(g_file_get_contents((from + "/" + name).c_str(), &bytes, &size, nullptr));
+    ASSERT_TRUE(g_file_set_contents((to + "/" + name).c_str(), bytes, static_cast<gssize>(size), nullptr));
+    g_free(bytes);
+  }
+  g_dir_close(dir);
+}
+
+// Hosts with a rule "||host^" of their own in EasyList or EasyPrivacy.
+const char* const kAdHosts[] = {"ib.adnxs.com", "c.amazon-adsystem.com", "ads.pubmatic.com"};
+
+class ContentBlockingOnAPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProxyEngineThrough(server, "Proxied", "proxied");
+    server.fallback([](const std::string& path) {
+      LocalServer::Response r;
+      // Each load asks the server again: a cached copy would not show.
+      r.headers["Cache-Control"] = "no-store";
+      if (path == "/") {
+        std::string body = R"(<div class="abovead" id="named">ad space</div><img src="/logo.png">)";
+        body += R"(<img src="http://ib.adnxs.com/pixel.gif">)";
+        body += R"(<script src="http://c.amazon-adsystem.com/aax2/apstag.js"></script>)";
+        body += R"(<iframe src="http://ads.pubmatic.com/frame.html"></iframe>)";
+        r.body = LocalServer::Page("News", body);
+      } else {
+        r.body = "";
+        r.content_type = path.ends_with(".js") ? "text/javascript" : "image/gif";
+      }
+      return r;
+    });
+  }
+  void TearDown() override {
+    t.app.windows.clear();
+    EndEngineProxy();
+  }
+
+  // Runs `step`, which loads the news page once (a menu command reloads
+  // it), and waits until it is loaded; how many of its requests to ad hosts
+  // reached the server meanwhile.
+  int AdRequests(frmBrowser& b, const std::function<void()>& step) {
+    const std::size_t before = server.requests.size();
+    step();
+    // The page's own picture comes last in no particular order, so the wait
+    // is for the load to end, by which every request was made or refused.
+    EXPECT_TRUE(PumpUntil([&] {
+      return std::any_of(server.requests.begin() + static_cast<long>(before), server.requests.end(),
+                         [](const std::string& r) { return r == "GET http://news.example/logo.png"; }) &&
+             !b.brwWebBrowser->Busy() && b.brwWebBrowser->LocationName() == "News";
+    }, 20000));
+    EXPECT_TRUE(EngineCaughtUp(View(b)));
+    int ads = 0;
+    for (std::size_t i = before; i < server.requests.size(); ++i)
+      for (const char* host : kAdHosts)
+        if (server.requests[i].find(std::string("http://") + host + "/") != std::string::npos) ++ads;
+    return ads;
+  }
+  static WebKitWebView* View(frmBrowser& b) { return static_cast<WebKitControl&>(*b.brwWebBrowser).view(); }
+  static std::string NamedElementDisplay(frmBrowser& b) {
+    return PageAnswer(View(b), "getComputedStyle(document.getElementById('named')).display");
+  }
+
+  LocalServer server;
+  TestApp t{[this] { return std::make_unique<WebKitControl>(&t.boxes); }};
+};
+
+TEST_F(ContentBlockingOnAPage, ListHostsAreBlockedUnlessBlockingIsOffOrTheSiteAllowed) {
+  CopyFolder(kBuiltLists, t.dir.file("FilterLists"));
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ContentBlocking& filters = ContentBlocking::Shared();
+  // The real lists, compiled by the engine: each rule file becomes a filter.
+  ASSERT_TRUE(PumpUntil([&] { return filters.Ready(); }, 110000));
+  EXPECT_EQ(filters.Compiled(), 4u);
+  EXPECT_EQ(filters.Filters(), 4u);
+
+  const auto open = [&] { b.brwWebBrowser->Navigate("http://news.example/"); };
+  EXPECT_EQ(AdRequests(b, open), 0);
+  EXPECT_EQ(NamedElementDisplay(b), "none");
+
+  // Allowed: the page reloads without the filters.
+  EXPECT_EQ(AdRequests(b, [&] { b.mnuAllowAds_Click(); }), 3);
+  EXPECT_EQ(t.dir.read("Blocking/AllowedSites.txt"), "news.example\n");
+  EXPECT_EQ(NamedElementDisplay(b), "block");
+  EXPECT_EQ(AdRequests(b, open), 3);
+
+  // Allowed no longer; then blocking off for every site, and on again.
+  EXPECT_EQ(AdRequests(b, [&] { b.mnuAllowAds_Click(); }), 0);
+  EXPECT_EQ(AdRequests(b, [&] { b.mnuBlockAds_Click(); }), 3);
+  EXPECT_EQ(NamedElementDisplay(b), "block");
+  EXPECT_EQ(AdRequests(b, open), 3);
+  EXPECT_EQ(AdRequests(b, [&] { b.mnuBlockAds_Click(); }), 0);
+  EXPECT_EQ(NamedElementDisplay(b), "none");
+}
+
+// A folder of rules as the build lays them out, for one list.
+void WriteRules(const std::string& folder, const std::string& list_text) {
+  const ConvertedFilterList rules = ConvertFilterList(list_text);
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  gchar* sum = g_compute_checksum_for_string(G_CHECKSUM_SHA256, (rules.network + rules.hiding).c_str(), -1);
+  const std::string stamp = std::string(sum) + "\neasylist.json\neasylist-hiding.json\n";
+  g_free(sum);
+  ASSERT_TRUE(g_file_set_contents((folder + "/easylist.json").c_str(), rules.network.c_str(), -1, nullptr));
+  ASSERT_TRUE(g_file_set_contents((folder + "/easylist-hiding.json").c_str(), rules.hiding.c_str(), -1, nullptr));
+  ASSERT_TRUE(g_file_set_contents((folder + "/easylist.stamp").c_str(), stamp.c_str(), -1, nullptr));
+}
+
+TEST(ContentFilterStore, CompilesOnceAndAgainOnlyWhenTheRulesChange) {
+  TempAppDir dir;
+  const std::string rules = dir.file("FilterLists"), store = dir.file("Engine/ContentFilters");
+  WriteRules(rules, "||ads.example^\n##.banner\n");
+  struct Run { const char* what; std::size_t compiled; };
+  const auto start = [&] {
+    ContentBlocking filters(rules, store);
+    filters.Start();
+    EXPECT_TRUE(PumpUntil([&] { return filters.Ready(); }, 30000));
+    EXPECT_EQ(filters.Filters(), 2u);
+    return filters.Compiled();
+  };
+  EXPECT_EQ(start(), 2u) << "first start";
+  EXPECT_EQ(start(), 0u) << "the same rules";
+  WriteRules(rules, "||ads.example^\n||more.example^\n##.banner\n");
+  EXPECT_EQ(start(), 2u) << "changed rules";
+  EXPECT_EQ(start(), 0u) << "the changed rules again";
+  // Rules nobody laid out: no filters, and no waiting for them.
+  ContentBlocking none(dir.file("NoSuchFolder"), store);
+  none.Start();
+  EXPECT_TRUE(PumpUntil([&] { return none.Ready(); }));
+  EXPECT_EQ(none.Filters(), 0u);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
