@@ -23,11 +23,16 @@ namespace {
 // Where the build laid out the rules converted from EasyList and EasyPrivacy.
 const std::string kBuiltLists = std::string(TARNWICK_APP_FOLDER) + "/FilterLists";
 
-void CopyFolder(const std::string& from, const std::string& to) {
+// The files of `from` (and of its folders, with `folders`) copied to `to`.
+void CopyFolder(const std::string& from, const std::string& to, bool folders = false) {
   g_mkdir_with_parents(to.c_str(), 0700);
   GDir* dir = g_dir_open(from.c_str(), 0, nullptr);
   ASSERT_NE(dir, nullptr) << from;
   while (const char* name = g_dir_read_name(dir)) {
+    if (g_file_test((from + "/" + name).c_str(), G_FILE_TEST_IS_DIR)) {
+      if (folders) CopyFolder(from + "/" + name, to + "/" + name, true);
+      continue;
+    }
     gchar* bytes = nullptr;
     gsize size = 0;
     ASSERT_TRUE(g_file_get_contents((from + "/" + name).c_str(), &bytes, &size, nullptr));
@@ -94,6 +99,17 @@ class ContentBlockingOnAPage : public ::testing::Test {
   LocalServer server;
   TestApp t{[this] { return std::make_unique<WebKitControl>(&t.boxes); }};
 };
+
+TEST_F(ContentBlockingOnAPage, TheBuildsCompiledFiltersAreLoadedAndNothingIsCompiled) {
+  CopyFolder(kBuiltLists, t.dir.file("FilterLists"), true);
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ContentBlocking& filters = ContentBlocking::Shared();
+  ASSERT_TRUE(PumpUntil([&] { return filters.Ready(); }, 60000));
+  EXPECT_EQ(filters.Compiled(), 0u) << "a start with the build's filters compiles nothing";
+  EXPECT_EQ(filters.Filters(), 4u);
+  EXPECT_EQ(AdRequests(b, [&] { b.brwWebBrowser->Navigate("http://news.example/"); }), 0);
+  EXPECT_FALSE(t.dir.exists("Engine/ContentFilters/easylist.stamp")) << "nothing is stored again";
+}
 
 TEST_F(ContentBlockingOnAPage, ListHostsAreBlockedUnlessBlockingIsOffOrTheSiteAllowed) {
   CopyFolder(kBuiltLists, t.dir.file("FilterLists"));

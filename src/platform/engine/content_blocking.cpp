@@ -45,6 +45,7 @@ struct ContentBlocking::Step {
   std::shared_ptr<bool> alive;
   std::string id;
   std::string stored;  // the stored stamp, once read
+  bool prebuilt = false;  // loaded from the build's compiled filters
 };
 
 namespace {
@@ -78,6 +79,7 @@ ContentBlocking::~ContentBlocking() {
   for (WebKitUserContentFilter* filter : filters_) webkit_user_content_filter_unref(filter);
   for (List* list : lists_) delete list;
   if (store_) g_object_unref(store_);
+  if (prebuilt_store_) g_object_unref(prebuilt_store_);
 }
 
 void ContentBlocking::Start() {
@@ -118,10 +120,25 @@ void ContentBlocking::ReadStamp(List* list) {
 void ContentBlocking::StoredStampRead(GObject* file, GAsyncResult* result, void* data) {
   std::unique_ptr<Step> step(static_cast<Step*>(data));
   std::string stored = Contents(file, result);
-  if (*step->alive) step->self->StampRead(step->list, std::move(step->id), std::move(stored));
+  if (!*step->alive) return;
+  if (stored == step->id) {
+    step->self->StampRead(step->list, std::move(step->id), std::move(stored), false);
+    return;
+  }
+  // Not compiled here yet: the build's compiled filters may be current.
+  step->stored = std::move(stored);
+  GFile* built = g_file_new_for_path((step->self->rules_folder_ + "/Compiled/" + step->list->name + ".stamp").c_str());
+  g_file_load_contents_async(built, nullptr, +[](GObject* source, GAsyncResult* done, gpointer data2) {
+    std::unique_ptr<Step> next(static_cast<Step*>(data2));
+    const std::string built_stamp = Contents(source, done);
+    if (!*next->alive) return;
+    const bool prebuilt = !built_stamp.empty() && built_stamp == next->id;
+    next->self->StampRead(next->list, std::move(next->id), std::move(next->stored), prebuilt);
+  }, step.release());
+  g_object_unref(built);
 }
 
-void ContentBlocking::StampRead(List* list, std::string wanted, std::string stored) {
+void ContentBlocking::StampRead(List* list, std::string wanted, std::string stored, bool prebuilt) {
   // Line one: the rules' checksum; then one rule file a line.
   list->wanted_stamp = wanted;
   std::size_t start = wanted.find('\n');
@@ -137,15 +154,18 @@ void ContentBlocking::StampRead(List* list, std::string wanted, std::string stor
     return;
   }
   const bool current = stored == wanted;
+  if (prebuilt && !prebuilt_store_)
+    prebuilt_store_ = webkit_user_content_filter_store_new((rules_folder_ + "/Compiled").c_str());
   for (const std::string& file : list->files) {
     auto* next = new Step{this, list, alive_, file.substr(0, file.size() - 5), {}};
-    if (current) Load(next);
+    next->prebuilt = prebuilt && !current;
+    if (current || prebuilt) Load(next);
     else Compile(next);
   }
 }
 
 void ContentBlocking::Load(Step* asked) {
-  webkit_user_content_filter_store_load(store_, asked->id.c_str(), nullptr,
+  webkit_user_content_filter_store_load(asked->prebuilt ? prebuilt_store_ : store_, asked->id.c_str(), nullptr,
       +[](GObject* store, GAsyncResult* result, gpointer data) {
         auto* step = static_cast<Step*>(data);
         WebKitUserContentFilter* filter =
@@ -162,7 +182,9 @@ void ContentBlocking::Load(Step* asked) {
           delete step;
           if (--list->pending == 0) self->ListDone(list, false);
         } else {
-          // Stored under the right stamp but unreadable: compile it again.
+          // Stored under the right stamp but unreadable (the build's, by
+          // another version of the engine): compile it here.
+          step->prebuilt = false;
           step->self->Compile(step);
         }
       }, asked);

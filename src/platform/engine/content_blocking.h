@@ -19,10 +19,13 @@ namespace tarnwick {
 // out in FilterLists/ (see src/blocking/filter_list.h): for each list
 // NAME.stamp names the rule files with rules and their checksum.
 //
-// The rules are compiled once into a WebKitUserContentFilterStore in the
-// application folder's Engine/ContentFilters/ and loaded from there at every
-// later start; a list is compiled again only when its stamp differs from the
-// one stored beside the compiled filter. Reading, loading and compiling all
+// The build compiles the rules into FilterLists/Compiled/, which is loaded
+// when its stamp is the rules' own. Otherwise (another version of the engine
+// cannot read them, or the build's are missing) the rules are compiled once
+// into a WebKitUserContentFilterStore in the application folder's
+// Engine/ContentFilters/ and loaded from there at every later start; a list
+// is compiled again only when its stamp differs from the one stored beside
+// the compiled filter. Reading, loading and compiling all
 // run asynchronously, begun once the main loop is idle after the first page
 // was asked for: no page waits for the filters, and a page loaded before
 // they are ready is shown without them.
@@ -64,7 +67,7 @@ class ContentBlocking {
   struct List;
   struct Step;
   void ReadStamp(List* list);
-  void StampRead(List* list, std::string wanted, std::string stored);
+  void StampRead(List* list, std::string wanted, std::string stored, bool prebuilt);
   static void StoredStampRead(GObject* file, GAsyncResult* result, void* data);
   void Load(Step* asked);
   void Compile(Step* asked);
@@ -74,6 +77,7 @@ class ContentBlocking {
   std::string rules_folder_;
   std::string store_folder_;
   WebKitUserContentFilterStore* store_ = nullptr;
+  WebKitUserContentFilterStore* prebuilt_store_ = nullptr;  // FilterLists/Compiled, read only
   std::vector<List*> lists_;
   std::vector<WebKitUserContentFilter*> filters_;
   std::map<WebKitWebView*, bool> views_;  // view -> filtered
