@@ -35,6 +35,9 @@ struct App {
   // What the main window opens first instead of the home page: the address
   // given on the command line.
   std::optional<std::string> start_address;
+  // The address the web control was sent to before the main window was
+  // built (empty when none): the window finds its first page on its way.
+  std::string early_address;
   // Starts another Tarnwick on `address` (its home page when empty); false,
   // with the reason, when it could not. Tests put a stand-in here.
   std::function<bool(const std::string& address, std::string* reason)> new_window =

@@ -1,7 +1,11 @@
 // Tarnwick: starts the main window and runs until the program ends itself.
 #include "app/app.h"
 #include "browser/frm_browser.h"
+#include "history/crash_note.h"
 #include "history/history_keeping.h"
+#include "homepage/shareini.h"
+#include "platform/files/app_folder.h"
+#include "platform/files/profile.h"
 #include "platform/toolkit/gtk_message_boxes.h"
 #include "platform/files/desktop_services.h"
 #include "platform/files/startup_trace.h"
@@ -59,6 +63,22 @@ int main(int argc, char** argv) {
   // before the application registers and the main window is built, they
   // start while all that runs; the main window takes this control.
   std::unique_ptr<tarnwick::WebControl> first_control = std::make_unique<tarnwick::WebKitControl>(&boxes);
+  // The first page is asked for now, before the toolkit registers the
+  // program on the session bus (which waits for desktop services to start):
+  // the page is on its way meanwhile. The main window, built later, asks
+  // for its first page as ever and finds this one on its way; when it asks
+  // for another (the crash question's answer, a home page that reads
+  // differently), that one goes instead.
+  std::string early_address;
+  if (start_address) {
+    early_address = *start_address;
+  } else if (!history.note || history.note->AtStart().what == tarnwick::Recovery::None) {
+    std::string home;
+    if (tarnwick::GetPrivateProfileString("DefaultPage", "HomePage", tarnwick::shareini::kNoHomePage, home,
+                                          tarnwick::AppPath(tarnwick::shareini::kHomePageFile)) != 0)
+      early_address = home;
+  }
+  if (!early_address.empty()) first_control->Navigate(early_address);
   std::optional<tarnwick::App> app;
   application->signal_activate().connect([&] {
     tarnwick::StartupStage("activated");
@@ -83,6 +103,7 @@ int main(int argc, char** argv) {
     app->crash_note = history.note.get();
     app->private_run = private_run;
     app->start_address = start_address;
+    app->early_address = early_address;
     // A new window of a private run is private too.
     app->new_window = [private_run](const std::string& address, std::string* reason) {
       return tarnwick::StartNewWindow(address, private_run, reason);

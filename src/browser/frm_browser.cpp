@@ -318,7 +318,10 @@ void frmBrowser::OpenFirstPage() {
   if (recovery.what == Recovery::TellOnly)
     app.boxes.Show(RecoveryRefused(recovery.address), MsgIcon::Warning, MsgButtons::OK);
   // An address from the command line opens in place of the home page.
-  brwWebBrowser->Navigate(app.start_address ? *app.start_address : HomePageAddress());
+  const std::string first = app.start_address ? *app.start_address : HomePageAddress();
+  // Asked for before this window was built, and on its way.
+  if (!app.early_address.empty() && first == app.early_address && brwWebBrowser->Busy()) return;
+  brwWebBrowser->Navigate(first);
 }
 
 void frmBrowser::RecordVisit() {

@@ -592,6 +592,9 @@ TEST(ProgramE2E, TheRealProgramOpensTheHomePageAtStartUp) {
   }, 20000));
   EXPECT_TRUE(PumpUntil([&] { return loaded() || exited; }, 20000)) << said;
   EXPECT_FALSE(exited) << "the program keeps running";
+  // Asked for before the window was built, the page is not asked for again
+  // when the window opens its first page.
+  EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/start")), 1);
   kill(pid, SIGTERM);
   PumpUntil([&] { return exited; }, 5000);
   close(stages);
