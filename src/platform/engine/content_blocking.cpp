@@ -218,11 +218,32 @@ void ContentBlocking::Compile(Step* asked) {
   g_object_unref(rules);
 }
 
+namespace {
+
+bool IsHiding(WebKitUserContentFilter* filter) {
+  const char* id = webkit_user_content_filter_get_identifier(filter);
+  return id && g_str_has_suffix(id, "-hiding");
+}
+
+}  // namespace
+
+bool ContentBlocking::InUse(WebKitUserContentFilter* filter) const { return hiding_allowed_ || !IsHiding(filter); }
+
 void ContentBlocking::FilterReady(WebKitUserContentFilter* filter) {
   filters_.push_back(filter);
+  if (!InUse(filter)) return;
   for (auto& [view, filtered] : views_)
     if (filtered)
       webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter);
+}
+
+void ContentBlocking::AllowHiding() {
+  if (hiding_allowed_) return;
+  hiding_allowed_ = true;
+  for (WebKitUserContentFilter* filter : filters_)
+    if (IsHiding(filter))
+      for (auto& [view, filtered] : views_)
+        if (filtered) webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter);
 }
 
 void ContentBlocking::ListDone(List* list, bool failed) {
@@ -260,7 +281,8 @@ void ContentBlocking::Apply(WebKitWebView* view, bool filtered) {
     webkit_user_content_manager_remove_all_filters(manager);
     return;
   }
-  for (WebKitUserContentFilter* filter : filters_) webkit_user_content_manager_add_filter(manager, filter);
+  for (WebKitUserContentFilter* filter : filters_)
+    if (InUse(filter)) webkit_user_content_manager_add_filter(manager, filter);
 }
 
 void ContentBlocking::Detach(WebKitWebView* view) { views_.erase(view); }

@@ -59,6 +59,11 @@ class ContentBlocking {
   // Raised once, when Ready() becomes true.
   sigc::signal<void()> ReadyChanged;
 
+  // The element-hiding filters are used from the first page's end on: their
+  // thousands of selectors cost a long first page a tenth of a second of
+  // layout, while the requests of that page are filtered from the start.
+  void AllowHiding();
+
   // Whether `view`'s next page is filtered. A view is forgotten with Detach.
   void Apply(WebKitWebView* view, bool filtered);
   void Detach(WebKitWebView* view);
@@ -72,6 +77,7 @@ class ContentBlocking {
   void Load(Step* asked);
   void Compile(Step* asked);
   void FilterReady(WebKitUserContentFilter* filter);
+  bool InUse(WebKitUserContentFilter* filter) const;
   void ListDone(List* list, bool failed);
 
   std::string rules_folder_;
@@ -82,6 +88,7 @@ class ContentBlocking {
   std::vector<WebKitUserContentFilter*> filters_;
   std::map<WebKitWebView*, bool> views_;  // view -> filtered
   bool started_ = false;
+  bool hiding_allowed_ = false;
   int waiting_ = 0;  // lists not yet done
   std::size_t compiled_ = 0;
   int64_t started_at_ = 0;

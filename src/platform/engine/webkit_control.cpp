@@ -370,6 +370,7 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
       break;
     case WEBKIT_LOAD_FINISHED:
       StartupStage("finished");
+      ContentBlocking::Shared().AllowHiding();
       self->provisional_ = false;
       if (self->commit_pending_) {
         if (!self->LocationName().empty()) self->RaiseNavigateComplete();
