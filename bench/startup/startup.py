@@ -27,6 +27,10 @@ Idle: `idle_runs` times per program, the long page is loaded and the CPU time
 (user + system) of the program and every process it started is taken over the
 5 s after the /loaded request, and over the 5 s from one second later (when
 the painting of the freshly loaded page is over).
+
+With TARNWICK_BASELINE set to another build's tarnwick executable, that
+build takes the bare view's place, started as Tarnwick is: two builds
+compared in one run, as a change to start-up is measured.
 """
 import http.server, os, shutil, statistics, subprocess, sys, tempfile, threading, time
 
@@ -84,6 +88,7 @@ threading.Thread(target=server.serve_forever, daemon=True).start()
 base = "http://127.0.0.1:%d" % server.server_address[1]
 tarnwick_exe = os.path.join(build, "app", "tarnwick")
 bare_exe = os.path.join(build, "bench", "bare_webview")
+baseline_exe = os.environ.get("TARNWICK_BASELINE")
 app_template = os.path.join(build, "app")
 
 
@@ -132,13 +137,14 @@ def launch(program, page, token, profile, bus, runtime):
                XDG_DATA_HOME=os.path.join(profile, "data"), XDG_CACHE_HOME=os.path.join(profile, "cache"),
                TARNWICK_STARTUP_TRACE="1")
     home = "%s/%s?%s" % (base, page, token)
-    if program == "tarnwick":
+    if program == "tarnwick" or baseline_exe:
         app_dir = os.path.join(profile, "app")
         shutil.copytree(app_template, app_dir, ignore=shutil.ignore_patterns("tarnwick", "Engine"))
         os.makedirs(os.path.join(app_dir, "HomePage"), exist_ok=True)
         with open(os.path.join(app_dir, "HomePage", "HomePage.ini"), "wb") as f:
             f.write(b"[DefaultPage]\r\nHomePage=" + home.encode() + b"\r\n")
-        argv, env["TARNWICK_APP_DIR"] = [tarnwick_exe], app_dir
+        exe = tarnwick_exe if program == "tarnwick" else baseline_exe
+        argv, env["TARNWICK_APP_DIR"] = [exe], app_dir
     else:
         argv = [bare_exe, home]
     stderr = open(os.path.join(profile, "stderr"), "w+")
@@ -210,7 +216,8 @@ def one_run(program, page, token, idle=False):
 
 
 PROGRAMS = ["bare", "tarnwick"]
-NAMES = {"bare": "bare gtkmm + WebKitWebView", "tarnwick": "Tarnwick"}
+NAMES = {"bare": "Tarnwick " + baseline_exe if baseline_exe else "bare gtkmm + WebKitWebView",
+         "tarnwick": "Tarnwick"}
 counter = 0
 
 

@@ -13,7 +13,9 @@
 #include "platform/engine/webkit_control.h"
 
 #include <glib-unix.h>
-#include <gtkmm/application.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
 
 #include <csignal>
 
@@ -38,15 +40,33 @@ int main(int argc, char** argv) {
   tarnwick::WebKitControl::BeforeToolkitStarts();
   tarnwick::WebKitControl::KeepSpellingWordsWithTheEngine();
   tarnwick::StartDesktopServicesEarly();
-  const auto application = Gtk::Application::create("org.tarnwick.Tarnwick", Gio::APPLICATION_NON_UNIQUE);
+  // The toolkit starts without an application object: that would register
+  // the program on the session bus and, with no session manager, wait for
+  // the desktop portal to start before the first window, while a program
+  // that never hands its work to another has nothing to offer on the bus.
+  // The program's name gives its windows their class, as desktops match
+  // them to the program's desktop file.
+  g_set_prgname("tarnwick");
+  gtk_init(nullptr, nullptr);
+  Gtk::Main::init_gtkmm_internals();
   tarnwick::WebKitControl::ToolkitStarted();
+  // The program's main loop. An end asked for before it runs (while a
+  // question of the start-up is up) is kept, and the loop then never runs.
+  struct Running {
+    Glib::RefPtr<Glib::MainLoop> loop = Glib::MainLoop::create();
+    bool ended = false;
+    void End() {
+      ended = true;
+      loop->quit();
+    }
+  } running;
   // From here on, a request to end (the session ending, kill's default
   // signal, Ctrl+C in a terminal) ends the program as closing it does: the
   // next start asks nothing. Only a crash or a kill that cannot be caught
   // leaves the note of the page shown.
   for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    g_unix_signal_add(signal, [](gpointer running) -> gboolean {
-      static_cast<Gtk::Application*>(running)->quit();
+    g_unix_signal_add(signal, [](gpointer run) -> gboolean {
+      static_cast<Running*>(run)->End();
       // A dialog waiting for its answer runs a loop of its own, which the
       // quit does not end: each is closed as its close box would.
       GList* windows = gtk_window_list_toplevels();
@@ -54,18 +74,17 @@ int main(int argc, char** argv) {
         if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
       g_list_free(windows);
       return G_SOURCE_CONTINUE;
-    }, application.get());
+    }, &running);
   tarnwick::StartupStage("gtk-init");
   tarnwick::GtkMessageBoxes boxes;
   tarnwick::HistoryKeeping history;
   if (!private_run) history = tarnwick::StartHistory(boxes);
   // The engine starts its processes with the first web control. Made now,
-  // before the application registers and the main window is built, they
-  // start while all that runs; the main window takes this control.
+  // before the main window is built, they start while it is built; the
+  // main window takes this control.
   std::unique_ptr<tarnwick::WebControl> first_control = std::make_unique<tarnwick::WebKitControl>(&boxes);
-  // The first page is asked for now, before the toolkit registers the
-  // program on the session bus (which waits for desktop services to start):
-  // the page is on its way meanwhile. The main window, built later, asks
+  // The first page is asked for now, before the main window is built: the
+  // page is on its way meanwhile. The main window, built later, asks
   // for its first page as ever and finds this one on its way; when it asks
   // for another (the crash question's answer, a home page that reads
   // differently), that one goes instead.
@@ -79,40 +98,35 @@ int main(int argc, char** argv) {
       early_address = home;
   }
   if (!early_address.empty()) first_control->Navigate(early_address);
-  std::optional<tarnwick::App> app;
-  application->signal_activate().connect([&] {
-    tarnwick::StartupStage("activated");
-    // Process-wide, as Xlib keeps one error handler for a whole process: from
-    // here to the end of the run, BadWindow and BadDrawable errors about our
-    // own windows (those another program destroyed outright among them) are
-    // let pass; any other X error still ends the program as the toolkit
-    // decides. The only state kept outside App, since Xlib's handler takes
-    // no data of ours.
-    tarnwick::PassErrorsOfVanishedWindows();
-    // The program ends when it says so (closing the main window), not when
-    // its last window is gone.
-    application->hold();
-    app.emplace(
-        boxes,
-        [&boxes, &first_control]() -> std::unique_ptr<tarnwick::WebControl> {
-          if (first_control) return std::move(first_control);
-          return std::make_unique<tarnwick::WebKitControl>(&boxes);
-        },
-        [&application] { application->quit(); });
-    app->history = history.store.get();
-    app->crash_note = history.note.get();
-    app->private_run = private_run;
-    app->start_address = start_address;
-    app->early_address = early_address;
-    // A new window of a private run is private too.
-    app->new_window = [private_run](const std::string& address, std::string* reason) {
-      return tarnwick::StartNewWindow(address, private_run, reason);
-    };
-    app->windows.get<tarnwick::frmBrowser>().Show();
-  });
-  const int status = application->run();
-  if (app) app->windows.clear();
+  // Process-wide, as Xlib keeps one error handler for a whole process: from
+  // here to the end of the run, BadWindow and BadDrawable errors about our
+  // own windows (those another program destroyed outright among them) are
+  // let pass; any other X error still ends the program as the toolkit
+  // decides. The only state kept outside App, since Xlib's handler takes
+  // no data of ours.
+  tarnwick::PassErrorsOfVanishedWindows();
+  tarnwick::App app(
+      boxes,
+      [&boxes, &first_control]() -> std::unique_ptr<tarnwick::WebControl> {
+        if (first_control) return std::move(first_control);
+        return std::make_unique<tarnwick::WebKitControl>(&boxes);
+      },
+      [&running] { running.End(); });
+  app.history = history.store.get();
+  app.crash_note = history.note.get();
+  app.private_run = private_run;
+  app.start_address = start_address;
+  app.early_address = early_address;
+  // A new window of a private run is private too.
+  app.new_window = [private_run](const std::string& address, std::string* reason) {
+    return tarnwick::StartNewWindow(address, private_run, reason);
+  };
+  app.windows.get<tarnwick::frmBrowser>().Show();
+  // The run ends when the program says so (closing the main window, or a
+  // request to end), not when its last window is gone.
+  if (!running.ended) running.loop->run();
+  app.windows.clear();
   // A clean exit: the next start asks nothing.
   tarnwick::EndHistory(history);
-  return status;
+  return 0;
 }

@@ -319,8 +319,10 @@ void frmBrowser::OpenFirstPage() {
     app.boxes.Show(RecoveryRefused(recovery.address), MsgIcon::Warning, MsgButtons::OK);
   // An address from the command line opens in place of the home page.
   const std::string first = app.start_address ? *app.start_address : HomePageAddress();
-  // Asked for before this window was built, and on its way.
-  if (!app.early_address.empty() && first == app.early_address && brwWebBrowser->Busy()) return;
+  // Asked for before this window was built: on its way, or already shown.
+  // (Asking again would start it over, before its process had even said it
+  // began.)
+  if (!app.early_address.empty() && first == app.early_address) return;
   brwWebBrowser->Navigate(first);
 }
 

@@ -9,8 +9,10 @@ namespace tarnwick {
 void StartDesktopServicesEarly() {
   GThread* thread = g_thread_try_new("desktop-services", +[](gpointer) -> gpointer {
     // The connection made here is the process's shared one, which the
-    // toolkit takes up later; the requests go out without waiting for their
-    // answers.
+    // toolkit and the engine take up later; the requests go out without
+    // waiting for their answers. The reference is kept for the whole run:
+    // the shared connection is only weakly held by GLib, and dropped here it
+    // would close with the requests still unsent.
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) return nullptr;
     for (const char* name : {"org.freedesktop.portal.Desktop", "org.a11y.Bus"}) {
@@ -18,7 +20,7 @@ void StartDesktopServicesEarly() {
                              "StartServiceByName", g_variant_new("(su)", name, 0u), nullptr,
                              G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }
-    g_object_unref(bus);
+    g_dbus_connection_flush(bus, nullptr, nullptr, nullptr);
     return nullptr;
   }, nullptr, nullptr);
   if (thread) g_thread_unref(thread);
