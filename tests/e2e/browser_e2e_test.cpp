@@ -417,6 +417,96 @@ TEST_F(EngineFixture, EveryCompletedNavigationCarriesItsTitle) {
   g_signal_handler_disconnect(view, hold);
 }
 
+// Holds back the engine's answers to what the window's thread asks while
+// Hold() is on: their callbacks wait in a main context of their own until
+// Deliver(). A web process answers in the order it was asked, so an old
+// page's answer comes before the next page of that process commits; it can
+// come after it once the next page has a process of its own (a process swap
+// between sites). Holding the answer stands for that; the answer itself is
+// the engine's.
+struct HeldAnswers {
+  HeldAnswers() : context(g_main_context_new()) {}
+  ~HeldAnswers() {
+    Deliver();
+    g_main_context_unref(context);
+  }
+  void Hold() { g_main_context_push_thread_default(context); }
+  void Stop() { g_main_context_pop_thread_default(context); }
+  bool Arrived() { return g_main_context_pending(context); }
+  void Deliver() {
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+  }
+  GMainContext* context;
+};
+
+TEST_F(EngineFixture, ATitleAnswerThatArrivesAfterTheNextPageCommittedIsNotTakenForIt) {
+  // A page without a title: when it ends, the control asks the engine for
+  // its title.
+  server.route("/untitled", {200, "<!DOCTYPE html><p>no title</p>"});
+  // The next page commits, but its title waits behind a script that never
+  // comes until the server lets it fail.
+  server.route("/titled", {200, "<!DOCTYPE html><html><head><script src=\"/slow.js\"></script>"
+                                "<title>Page B</title></head><body>B</body></html>"});
+  LocalServer::Response slow{200, "// the rest never comes", "text/javascript"};
+  slow.send_only = 1;
+  server.route("/slow.js", slow);
+
+  // The question asked at the end of the untitled page is answered late:
+  // answers are held from an emission hook, which runs before every handler
+  // of the signal, to a handler connected after the control's.
+  HeldAnswers held;
+  struct Hook {
+    WebKitWebView* view;
+    HeldAnswers* held;
+    std::string uri;
+    bool holding = false;
+    bool done = false;
+  } hook{View(), &held, server.url("/untitled")};
+  const guint load_changed = g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW);
+  const gulong before = g_signal_add_emission_hook(
+      load_changed, 0,
+      +[](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        auto* h = static_cast<Hook*>(data);
+        if (!h->done && g_value_get_object(&values[0]) == h->view &&
+            g_value_get_enum(&values[1]) == WEBKIT_LOAD_FINISHED && h->uri == webkit_web_view_get_uri(h->view)) {
+          h->held->Hold();
+          h->holding = true;
+        }
+        return TRUE;
+      },
+      &hook, nullptr);
+  const gulong after = g_signal_connect(View(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gpointer data) {
+    auto* h = static_cast<Hook*>(data);
+    if (!h->holding) return;
+    h->held->Stop();
+    h->holding = false;
+    h->done = true;
+  }), &hook);
+  Enter(server.url("/untitled"));
+  const bool asked = PumpUntil([&] { return hook.done; });
+  g_signal_remove_emission_hook(load_changed, before);
+  g_signal_handler_disconnect(View(), after);
+  ASSERT_TRUE(asked);
+  // The engine has answered; the control has not heard it yet.
+  ASSERT_TRUE(PumpUntil([&] { return held.Arrived(); }));
+
+  Enter(server.url("/titled"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return std::count(server.requests.begin(), server.requests.end(), "GET " + server.url("/slow.js")) == 1;
+  }));
+  // Answered after the engine's news of the commit, which the control has
+  // then had: the new page is committed and still being read.
+  ASSERT_EQ(PageAnswer(View(), "location.pathname + ' ' + document.readyState"), "/titled loading");
+  Completions done(*b->brwWebBrowser);
+  held.Deliver();
+  EXPECT_TRUE(done.seen.empty()) << "the untitled page's answer completed the next page";
+
+  server.CutOff();  // the script fails and the parser reaches the title
+  ASSERT_TRUE(WaitForCaption("Page B"));
+  EXPECT_EQ(done.seen, (std::vector<std::pair<std::string, std::string>>{{server.url("/titled"), "Page B"}}));
+}
+
 // A link that covers the whole page, so that any point of the view is on it.
 std::string WholePageLink(const std::string& address) {
   return "<a href=\"" + address + "\" style=\"position:fixed;left:0;top:0;width:100%;height:100%\">link</a>";
