@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev-bin libsqlite3-dev
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev-bin libsqlite3-dev libatk-bridge2.0-dev
   libsecret-1-dev gnome-keyring dbus-daemon
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool openssl openbox

@@ -6,6 +6,7 @@
 #include "homepage/shareini.h"
 #include "platform/files/app_folder.h"
 #include "platform/files/profile.h"
+#include "platform/toolkit/accessibility_bridge.h"
 #include "platform/toolkit/gtk_message_boxes.h"
 #include "platform/files/desktop_services.h"
 #include "platform/files/startup_trace.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   // The environment is set while this is the only thread.
   tarnwick::WebKitControl::BeforeToolkitStarts();
   tarnwick::WebKitControl::KeepSpellingWordsWithTheEngine();
+  tarnwick::HoldAccessibilityBridge();
   tarnwick::StartDesktopServicesEarly();
   // The toolkit starts without an application object: that would register
   // the program on the session bus and, with no session manager, wait for
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
       early_address = home;
   }
   if (!early_address.empty()) first_control->Navigate(early_address);
+  // Before the first window shows (a box shown earlier starts it itself).
+  tarnwick::StartAccessibilityBridge();
   // Process-wide, as Xlib keeps one error handler for a whole process: from
   // here to the end of the run, BadWindow and BadDrawable errors about our
   // own windows (those another program destroyed outright among them) are

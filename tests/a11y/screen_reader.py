@@ -81,8 +81,11 @@ class Desktop:
                    XDG_DATA_HOME=os.path.join(self.dir, "data"),
                    XDG_CACHE_HOME=os.path.join(self.dir, "cache"),
                    XDG_RUNTIME_DIR=os.path.join(self.dir, "runtime"),
-                   GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="0", GTK_A11Y="atspi",
+                   GSETTINGS_BACKEND="memory", GTK_A11Y="atspi",
                    GIO_USE_VFS="local", GTK_USE_PORTAL="0")
+        # As on a desktop, nothing says whether to start the accessibility
+        # bridge: the program starts it itself.
+        env.pop("NO_AT_BRIDGE", None)
         try:
             xvfb, number = _start_with_fd(
                 ["Xvfb", "-displayfd", "FD", "-screen", "0", "1600x1200x24", "-noreset", "-nolisten", "tcp"],

@@ -1,5 +1,6 @@
 #include "platform/toolkit/gtk_message_boxes.h"
 
+#include "platform/toolkit/accessibility_bridge.h"
 #include "platform/toolkit/centring.h"
 #include "platform/toolkit/twips.h"
 #include "platform/toolkit/window_frame.h"
@@ -69,6 +70,9 @@ void Place(Gtk::MessageDialog& dialog, const Placing& placing) {
 
 MsgAnswer GtkMessageBoxes::Ask(Gtk::Widget* asking, const std::string& text, MsgIcon icon, MsgButtons buttons,
                                const std::string& title) {
+  // A box can come before the first window, as the program starts: the
+  // screen reader must be able to read it.
+  StartAccessibilityBridge();
   Gtk::Window* owner = asking ? dynamic_cast<Gtk::Window*>(asking->get_toplevel()) : nullptr;
   // A window not on the screen (one that asks as it loads, hidden) has no
   // place to stand on: the box then belongs to the window with the focus.
