@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   const int deadline_s = argc > 3 ? std::atoi(argv[3]) : 60;
 
-  std::printf("%-7s %-14s %12s %12s  %s\n", "page", "word", "first match", "count", "bar shows");
+  std::printf("%-7s %-14s %12s %12s %12s  %s\n", "page", "word", "first match", "worst first", "count",
+              "bar shows");
   for (const unsigned mb : sizes) {
     for (int w = 0; w < 3; ++w) {
       const std::string bytes = std::to_string(std::size_t{mb} * 1000 * 1000);
@@ -186,8 +187,14 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
       };
-      std::printf("%-7s %-14s %12s %12s  \"%s\" (%zu runs)\n", (std::to_string(mb) + " MB").c_str(), kWords[w].name,
-                  Figure(median(firsts)).c_str(), Figure(median(counts)).c_str(), shows.c_str(), firsts.size());
+      // The slowest run's first match: the goal holds for every search, not
+      // only the typical one.
+      const double worst = firsts.empty() || std::count(firsts.begin(), firsts.end(), -1.0)
+                               ? -1.0
+                               : *std::max_element(firsts.begin(), firsts.end());
+      std::printf("%-7s %-14s %12s %12s %12s  \"%s\" (%zu runs)\n", (std::to_string(mb) + " MB").c_str(),
+                  kWords[w].name, Figure(median(firsts)).c_str(), Figure(worst).c_str(), Figure(median(counts)).c_str(),
+                  shows.c_str(), firsts.size());
       std::fflush(stdout);
     }
   }

@@ -123,7 +123,7 @@ TEST(FindOnEngine, FindsTheTextThePageShows) {
              "<p>two\n   words across a line break, two words</p>"
              "<p style=\"display:none\">hidden ecole hidden</p><p style=\"visibility:hidden\">veiled</p>"
              "<script>var inScript = 'school';</script><style>/* school */</style>"
-             "<p>brackets [a+b] (c*d) $1.50 a\\b</p>"
+             "<p>brackets [a+b] (c*d) $1.50 a\\b</p><p>wom<b>bat</b> and a wombat</p>"
              "<iframe srcdoc=\"<p>framed school</p>\"></iframe>");
   ASSERT_TRUE(p.loaded);
   ASSERT_TRUE(PumpUntil([&] { return test::PageAnswer(p.view, "frames.length && frames[0].document.body ? "
@@ -137,11 +137,31 @@ TEST(FindOnEngine, FindsTheTextThePageShows) {
       {"veiled", "Not found"},
       {"[a+b] (c*d) $1.50 a\\b", "1 of 1"},  // the signs of patterns are plain text
       {"ecole hidden", "Not found"},
+      {"wombat", "1 of 1"},  // the one split across two texts is passed, the next one found
   };
   for (const Case& c : cases) {
     p.b->findBar.entry().set_text(c.text);
     EXPECT_TRUE(p.Shows(c.result)) << c.text << ": " << p.b->findBar.Result();
   }
+}
+
+TEST(FindOnEngine, APageThatChangesWhileALongSearchWalksIsSearchedAsItIsNow) {
+  // A long page, the word once at its end, and a paragraph near the end
+  // that the page's own timer shortens each time it gets a turn: the walk
+  // pauses every few milliseconds, and the text ahead of it is then shorter
+  // than it was when the search began.
+  std::string body = "<p id=\"shrinking\" style=\"display:none\">" + std::string(200000, 'x') + "</p>";
+  std::string rows;
+  for (int i = 0; i < 100000; ++i) rows += "<p>Row " + std::to_string(i) + " of a long page of plain words.</p>";
+  const size_t cut = rows.find("<p>Row 90000 ");
+  body = rows.substr(0, cut) + body + rows.substr(cut) + "<p>The last word: aardvark.</p>";
+  body += "<script>const t = document.getElementById('shrinking').firstChild;"
+          "setInterval(() => { t.data = t.data.slice(0, Math.max(0, t.data.length - 5000)); }, 0);</script>";
+  FindPage p(body);
+  ASSERT_TRUE(p.loaded);
+  p.b->findBar.entry().set_text("aardvark");
+  EXPECT_TRUE(p.Shows("1 of 1")) << p.b->findBar.Result();
+  EXPECT_EQ(test::PageAnswer(p.view, "getSelection().toString()"), "aardvark");
 }
 
 TEST(FindOnEngine, CountsUpToTheCapHighlightsWhatItCountedAndStepsBeyond) {

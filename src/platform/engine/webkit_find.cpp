@@ -88,14 +88,61 @@ constexpr const char* kFindLibrary = R"JS((() => {
     return m;
   }
   function unmark(s) {
+    stopWatching(s);
     for (const m of s.marks) {
       m.all.clear();
       m.now.clear();
     }
     s.marks.clear();
   }
+  // Each document's whole text is taken in one string as the walk reaches
+  // the document, and the engine looks for the next match in it natively:
+  // the walk then passes the text nodes before that match without searching
+  // each one, and leaves a document with no match at once. A match inside
+  // one text node is also one in the whole text, no sooner than the first
+  // match there, so no node passed can hold one. Any change to the page
+  // since the text was taken ends this for the rest of the search.
+  const skipping = {};
+  function watch(s, doc) {
+    const observer = new doc.defaultView.MutationObserver(() => stopWatching(s));
+    observer.observe(doc, {childList: true, characterData: true, subtree: true});
+    s.observers.push(observer);
+  }
+  function stopWatching(s) {
+    s.changed = true;
+    s.whole = null;
+    for (const observer of s.observers) observer.disconnect();
+    s.observers = [];
+  }
+  // The next text node to search, `skipping` after passing 256 nodes (the
+  // walk's slices count them), or null at the end of the text.
   function nextText(s) {
     for (;;) {
+      if (s.walker && s.whole !== null && !s.changed) {
+        if (s.next < 0) {
+          s.wholeRe.lastIndex = s.base;
+          const m = s.wholeRe.exec(s.whole);
+          if (!m) {
+            s.walker = null;  // nothing more in this document
+            continue;
+          }
+          s.next = m.index;
+        }
+        for (let passed = 0; passed < 256; ++passed) {
+          const node = s.walker.nextNode();
+          if (!node) {
+            s.walker = null;
+            break;
+          }
+          s.base += node.length;
+          if (s.base > s.next) {
+            s.next = -1;
+            return node;
+          }
+        }
+        if (s.walker) return skipping;
+        continue;
+      }
       if (s.walker) {
         const node = s.walker.nextNode();
         if (node) return node;
@@ -103,6 +150,13 @@ constexpr const char* kFindLibrary = R"JS((() => {
       if (s.doc >= s.docs.length) return null;
       const doc = s.docs[s.doc++];
       s.walker = doc.documentElement ? doc.createTreeWalker(doc.documentElement, NodeFilter.SHOW_TEXT) : null;
+      s.whole = null;
+      if (s.walker && !s.changed) {
+        watch(s, doc);
+        s.whole = doc.documentElement.textContent;
+        s.base = 0;
+        s.next = -1;
+      }
     }
   }
   // Walks on until `want` matches are known or the text ends; false when a
@@ -119,15 +173,20 @@ constexpr const char* kFindLibrary = R"JS((() => {
   async function grow(s, want) {
     let began = performance.now(), nodes = 0;
     while (s.found.length < want && !s.end) {
-      if (++nodes % 256 === 0 && performance.now() - began > sliceMs) {
-        if (s.counting) mark(s);
-        await pause();
-        if (s !== search) return false;
-        began = performance.now();
+      if (nodes >= 256) {
+        nodes = 0;
+        if (performance.now() - began > sliceMs) {
+          if (s.counting) mark(s);
+          await pause();
+          if (s !== search) return false;
+          began = performance.now();
+        }
       }
       if (!s.node) {
         const node = nextText(s);
-        if (!node) { s.end = true; break; }
+        if (node === skipping) { nodes += 256; continue; }
+        ++nodes;
+        if (!node) { s.end = true; stopWatching(s); break; }
         if (!node.parentNode || unsearched.has(node.parentNode.localName)) continue;
         s.node = node;
         s.re.lastIndex = 0;
@@ -189,7 +248,8 @@ constexpr const char* kFindLibrary = R"JS((() => {
   }
   function find(g, text) {
     if (search) unmark(search);
-    const s = search = {g, re: pattern(text), docs: documents(), doc: 0, walker: null, node: null, found: [],
+    const s = search = {g, re: pattern(text), wholeRe: pattern(text), whole: null, base: 0, next: -1,
+                        observers: [], changed: false, docs: documents(), doc: 0, walker: null, node: null, found: [],
                         end: false, at: -1, marks: new Set(), marked: 0, queue: Promise.resolve(), counting: null,
                         counted: false, waiting: 0};
     seenElement = null;
