@@ -11,6 +11,7 @@
 #include "support/page_script.h"
 
 #include <glib.h>
+#include <webkit2/webkit2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,9 @@ class ContentBlockingOnAPage : public ::testing::Test {
         body += R"(<script src="http://c.amazon-adsystem.com/aax2/apstag.js"></script>)";
         body += R"(<iframe src="http://ads.pubmatic.com/frame.html"></iframe>)";
         r.body = LocalServer::Page("News", body);
+      } else if (path == "/links") {
+        // Served on any host: the site is the host the test asks for.
+        r.body = LocalServer::Page("Links", R"(<a id="news" href="http://news.example/">News</a>)");
       } else {
         r.body = "";
         r.content_type = path.ends_with(".js") ? "text/javascript" : "image/gif";
@@ -137,6 +141,56 @@ TEST_F(ContentBlockingOnAPage, ListHostsAreBlockedUnlessBlockingIsOffOrTheSiteAl
   EXPECT_EQ(AdRequests(b, open), 3);
   EXPECT_EQ(AdRequests(b, [&] { b.mnuBlockAds_Click(); }), 0);
   EXPECT_EQ(NamedElementDisplay(b), "none");
+}
+
+TEST_F(ContentBlockingOnAPage, APageReachedByALinkFollowsItsOwnSitesChoiceNotTheSiteBefore) {
+  CopyFolder(kBuiltLists, t.dir.file("FilterLists"), true);
+  g_mkdir_with_parents(t.dir.file("Blocking").c_str(), 0700);
+  struct Case {
+    const char* allowed;  // the one site allowed
+    int ads;              // of the news page's, reaching the server
+    const char* display;  // of its element a hiding rule names
+  };
+  // Links from an allowed site to one that is not, and back the other way.
+  for (const Case& c : {Case{"links.example", 0, "none"}, Case{"news.example", 3, "block"}}) {
+    SCOPED_TRACE(c.allowed);
+    t.dir.write("Blocking/AllowedSites.txt", std::string(c.allowed) + "\n");
+    frmBrowser& b = t.app.windows.get<frmBrowser>();
+    ContentBlocking& filters = ContentBlocking::Shared();
+    ASSERT_TRUE(PumpUntil([&] { return filters.Ready(); }, 60000));
+    // Back and Forward load the pages again, as for pages the engine does not keep.
+    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(View(b)), FALSE);
+    b.brwWebBrowser->Navigate("http://links.example/links");
+    ASSERT_TRUE(PumpUntil([&] { return !b.brwWebBrowser->Busy() && b.brwWebBrowser->LocationName() == "Links"; }));
+    EXPECT_EQ(AdRequests(b, [&] { RunInPage(View(b), "document.getElementById('news').click()"); }), c.ads);
+    EXPECT_EQ(b.brwWebBrowser->LocationURL(), "http://news.example/");
+    EXPECT_EQ(NamedElementDisplay(b), c.display);
+    // Back to the links, and Forward again.
+    ASSERT_TRUE(b.brwWebBrowser->GoBack());
+    ASSERT_TRUE(PumpUntil([&] { return !b.brwWebBrowser->Busy() && b.brwWebBrowser->LocationName() == "Links"; }));
+    // (The engine may take what it still holds of the page from its memory
+    // on the way back: only whether any ad request went out is told.)
+    EXPECT_EQ(AdRequests(b, [&] { ASSERT_TRUE(b.brwWebBrowser->GoForward()); }) == 0, c.ads == 0);
+    EXPECT_EQ(NamedElementDisplay(b), c.display);
+    t.app.windows.clear();
+  }
+}
+
+TEST_F(ContentBlockingOnAPage, WithBlockingOffNothingIsReadUntilItIsTurnedOn) {
+  CopyFolder(kBuiltLists, t.dir.file("FilterLists"), true);
+  g_mkdir_with_parents(t.dir.file("Blocking").c_str(), 0700);
+  t.dir.write("Blocking/Blocking.ini", "[Blocking]\r\nEnabled=0\r\n");
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ContentBlocking& filters = ContentBlocking::Shared();
+  const auto open = [&] { b.brwWebBrowser->Navigate("http://news.example/"); };
+  EXPECT_EQ(AdRequests(b, open), 3);
+  EXPECT_FALSE(filters.Ready());
+  EXPECT_EQ(filters.Filters(), 0u);
+
+  b.mnuBlockAds_Click();  // which reloads the page
+  ASSERT_TRUE(PumpUntil([&] { return filters.Ready() && !b.brwWebBrowser->Busy(); }, 60000));
+  EXPECT_EQ(filters.Filters(), 4u);
+  EXPECT_EQ(AdRequests(b, open), 0);
 }
 
 // A folder of rules as the build lays them out, for one list.

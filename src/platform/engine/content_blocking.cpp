@@ -291,6 +291,9 @@ void ContentBlocking::Detach(WebKitWebView* view) { views_.erase(view); }
 void WebKitControl::SetBlocking(bool on, const std::set<std::string>& allowed_sites) {
   blocking_ = on;
   allowed_sites_ = allowed_sites;
+  // Turned on once the start-up's idle time has passed: the filters are
+  // read now (a later call does nothing).
+  if (on && !start_filters_.connected()) ContentBlocking::Shared().Start();
   // The page shown is about to be reloaded: the engine must have the
   // filters before it asks for the page, or it hides the page's elements
   // as the filters it had said.
@@ -298,14 +301,85 @@ void WebKitControl::SetBlocking(bool on, const std::set<std::string>& allowed_si
   ChooseFilters(shown ? shown : "");
 }
 
-// The filters are chosen as a load is asked for (where the address is
-// known: Navigate, a reload after a switch) and again when the engine starts
-// it or is redirected (links, Back and Forward). Requests always follow the
-// choice made at the start; the element hiding of a page reached through a
-// link to another site follows the choice of the page before it.
+// The filters are chosen as a load is asked for, where the address is known
+// (Navigate, a reload after a switch, Back and Forward, a link or form of the
+// top frame), and again as the engine tells the address of a page it started
+// (a redirect, a page's script leading elsewhere). The engine fixes a page's
+// element hiding by the filters in place as it asks for the page, and each
+// other request by those in place as it is made: a page that a script leads
+// to another site is hidden as the site before it chose, while its requests
+// follow its own site.
 void WebKitControl::ChooseFilters(const std::string& uri) {
   const bool filtered = blocking_ && !allowed_sites_.contains(SiteOfAddress(uri));
   ContentBlocking::Shared().Apply(view_, filtered);
+}
+
+namespace {
+
+constexpr const char* kNavigationHandler = "tarnwickNavigation";
+constexpr const char* kNavigationWorld = "tarnwick-navigation";
+
+// Reports where a click on a link or a form sent in the top frame leads,
+// when it leads the top frame itself (not a named frame or a new window).
+// It runs before the page's own handlers, and its report reaches the
+// program before the engine's question about the navigation that follows.
+constexpr const char* kNavigationScript = R"JS(
+(function () {
+  function baseTarget() {
+    var base = document.querySelector('base[target]');
+    return base ? base.target : '';
+  }
+  function report(address, target) {
+    target = target || baseTarget();
+    if (target && target !== '_self' && target !== '_top' && target !== '_parent') return;
+    window.webkit.messageHandlers.tarnwickNavigation.postMessage(String(address));
+  }
+  window.addEventListener('click', function (event) {
+    var link = event.target && event.target.closest ? event.target.closest('a[href], area[href]') : null;
+    if (link) report(link.href, link.target);
+  }, true);
+  window.addEventListener('submit', function (event) {
+    var form = event.target, button = event.submitter;
+    if (!form || form.action === undefined) return;
+    report(button && button.hasAttribute('formaction') ? button.formAction : form.action,
+           button && button.hasAttribute('formtarget') ? button.formTarget : form.target);
+  }, true);
+})();
+)JS";
+
+}  // namespace
+
+void WebKitControl::WatchTopFrameNavigations() {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+  WebKitUserScript* script = webkit_user_script_new_for_world(kNavigationScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                              kNavigationWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, (std::string("script-message-received::") + kNavigationHandler).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+                     JSCValue* value = webkit_javascript_result_get_js_value(result);
+                     if (!value || !jsc_value_is_string(value)) return;
+                     gchar* address = jsc_value_to_string(value);
+                     static_cast<WebKitControl*>(data)->top_frame_target_ = address ? address : "";
+                     g_free(address);
+                   }), this);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kNavigationHandler, kNavigationWorld);
+}
+
+void WebKitControl::ChooseFiltersBeforeNavigation(WebKitNavigationAction* action) {
+  // The engine asks the same of a frame's navigations, which must leave the
+  // page's filters alone: only one to where the top frame's link or form
+  // just led is the top frame's.
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  if (top_frame_target_.empty() ||
+      (type != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && type != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED))
+    return;
+  const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = requested ? requested : "";
+  if (SiteOfAddress(uri) != SiteOfAddress(top_frame_target_)) return;
+  top_frame_target_.clear();
+  ChooseFilters(uri);
 }
 
 }  // namespace tarnwick

@@ -177,8 +177,10 @@ WebKitControl::WebKitControl(MessageBoxes* boxes) : boxes_(boxes) {
   logins_ = std::make_unique<WebKitLogins>(view_);
   form_passwords_ = std::make_unique<WebKitFormPasswords>(*this, view_);
   ContentBlocking::Shared().Apply(view_, blocking_);
-  start_filters_ = Glib::signal_idle().connect([] {
-    ContentBlocking::Shared().Start();
+  WatchTopFrameNavigations();
+  start_filters_ = Glib::signal_idle().connect([this] {
+    // With blocking off nothing is read until it is turned on (SetBlocking).
+    if (blocking_) ContentBlocking::Shared().Start();
     return false;
   }, Glib::PRIORITY_LOW);
 }
@@ -198,6 +200,7 @@ WebKitControl::~WebKitControl() {
   stop_grace_.disconnect();
   DenyWaitingPermissions();
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   start_filters_.disconnect();
   ContentBlocking::Shared().Detach(view_);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_)))
@@ -249,6 +252,9 @@ void WebKitControl::LoadUri(const std::string& uri) {
 bool WebKitControl::GoBack() {
   if (!webkit_web_view_can_go_back(view_)) return false;
   LoadRequested([this] { GoBack(); });
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+  if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_back_item(history))
+    ChooseFilters(Str(webkit_back_forward_list_item_get_uri(item)));
   webkit_web_view_go_back(view_);
   return true;
 }
@@ -256,6 +262,9 @@ bool WebKitControl::GoBack() {
 bool WebKitControl::GoForward() {
   if (!webkit_web_view_can_go_forward(view_)) return false;
   LoadRequested([this] { GoForward(); });
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+  if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_forward_item(history))
+    ChooseFilters(Str(webkit_back_forward_list_item_get_uri(item)));
   webkit_web_view_go_forward(view_);
   return true;
 }
@@ -305,7 +314,10 @@ void WebKitControl::OnLoading(WebKitControl* self) {
 
 void WebKitControl::OnUri(WebKitControl* self) {
   // A page being started or committed owns its address changes (the start
-  // itself, redirects, a stop that restores the last address).
+  // itself, redirects, a stop that restores the last address). The engine
+  // tells the address of a page started only after it said so: the filters
+  // follow it here, before the page's own parts are asked for.
+  if (self->provisional_) self->ChooseFilters(self->LocationURL());
   if (self->provisional_ || self->commit_pending_) return;
   if (webkit_web_view_is_loading(self->view_)) self->within_page_pending_ = true;
   else self->RaiseWithinPage();
@@ -337,9 +349,7 @@ void WebKitControl::OnTitle(WebKitControl* self) {
 void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      // The page's own parts are asked for only once it is committed, by
-      // when the engine has the filters its address calls for.
-      self->ChooseFilters(Str(webkit_web_view_get_uri(self->view_)));
+      self->top_frame_target_.clear();
       self->load_started_ = true;
       self->start_grace_.disconnect();
       self->CancelCertificateProbe();  // the user went on elsewhere
@@ -376,9 +386,6 @@ void WebKitControl::OnLoadChanged(WebKitControl* self, int event) {
         if (!self->LocationName().empty()) self->RaiseNavigateComplete();
         else self->AskForTitle();
       }
-      break;
-    case WEBKIT_LOAD_REDIRECTED:
-      self->ChooseFilters(Str(webkit_web_view_get_uri(self->view_)));
       break;
     default:
       break;

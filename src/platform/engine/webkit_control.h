@@ -24,6 +24,7 @@ typedef struct _WebKitPrintOperation WebKitPrintOperation;
 typedef struct _GCancellable GCancellable;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _JSCValue JSCValue;
+typedef struct _WebKitNavigationAction WebKitNavigationAction;
 
 namespace tarnwick {
 
@@ -81,7 +82,8 @@ class WebKitFormPasswords;
 // the page stays. The web process runs sandboxed.
 // Pages load with the content filters (content_blocking.h) unless blocking
 // is off or the page's host is allowed; the filters are read or compiled once
-// the main loop is idle after the first control was made.
+// the main loop is idle after the first control was made (with blocking off,
+// once it is turned on).
 // A page asking for the location, notifications, the camera or the
 // microphone gets a Yes/No question naming its site (No unless the user says
 // Yes); the answer holds for that site and that request until the program
@@ -237,6 +239,14 @@ class WebKitControl : public WebControl {
   void RaiseNavigateComplete();
   // Adds or takes away the content filters for a page about to load.
   void ChooseFilters(const std::string& uri);
+  // The top frame's link clicks and form submissions, reported by a script
+  // of ours as they happen, so that a navigation they start can be told from
+  // a frame's: the engine's question does not say which frame navigates.
+  void WatchTopFrameNavigations();
+  // Before a link or form of the page leads the view to another page, the
+  // filters that page's site calls for: the engine decides the new page's
+  // element hiding as it asks for the page, before the load is started.
+  void ChooseFiltersBeforeNavigation(WebKitNavigationAction* action);
   void ConnectFind();
   void AskForTitle();
   void RaiseWithinPage();
@@ -287,6 +297,7 @@ class WebKitControl : public WebControl {
   bool blocking_ = true;
   std::set<std::string> allowed_sites_;
   sigc::connection start_filters_;  // the filters' start, once the loop is idle
+  std::string top_frame_target_;  // where the top frame's last link or form leads
   sigc::connection crash_page_;
   sigc::connection open_later_;
 

@@ -70,8 +70,10 @@ bool WebKitControl::DecideLinkOfOurs(WebKitPolicyDecision* decision, const std::
 }
 
 bool WebKitControl::DecideNavigation(WebKitPolicyDecision* decision) {
-  const std::string uri = RequestedUri(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  return DecideLinkOfOurs(decision, uri);  // anything else: the engine's way
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  if (DecideLinkOfOurs(decision, RequestedUri(navigation))) return true;
+  ChooseFiltersBeforeNavigation(webkit_navigation_policy_decision_get_navigation_action(navigation));
+  return false;  // the engine's way
 }
 
 bool WebKitControl::DecideNewWindow(WebKitPolicyDecision* decision) {
