@@ -37,6 +37,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from session_bus import end_bus, private_bus  # noqa: E402
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
 # "startup" or "page" measures only that.
@@ -150,48 +153,6 @@ proxy = "http://127.0.0.1:%d" % server.server_address[1]
 have_epiphany = shutil.which("epiphany-browser") is not None
 epiphany_filters = None  # GNOME Web's compiled lists from its first start, copied into each run
 counter = 0
-
-
-def family(root):
-    """The process and all its descendants."""
-    parents = {}
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                parents[int(pid)] = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            pass
-    found, todo = set(), [root]
-    while todo:
-        p = todo.pop()
-        found.add(p)
-        todo.extend(c for c, pp in parents.items() if pp == p and c not in found)
-    return found
-
-
-def private_bus(profile):
-    """A session bus of the run's own: (daemon, address, runtime folder)."""
-    runtime = os.path.join(profile, "runtime")
-    os.makedirs(runtime, mode=0o700)
-    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                              env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
-    return daemon, daemon.stdout.readline().strip(), runtime
-
-
-def end_bus(daemon, runtime):
-    # The bus and the services it started (the document portal mounts a file
-    # system in the run's runtime folder).
-    services = family(daemon.pid) - {daemon.pid}
-    daemon.terminate()
-    daemon.wait()
-    for pid in services:
-        try:
-            os.kill(pid, 15)
-        except OSError:
-            pass
-    subprocess.run(["fusermount3", "-u", "-z", os.path.join(runtime, "doc")],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def epiphany_settings(profile):

@@ -34,6 +34,9 @@ compared in one run, as a change to start-up is measured.
 """
 import http.server, os, shutil, statistics, subprocess, sys, tempfile, threading, time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from session_bus import end_bus, family, private_bus  # noqa: E402
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
 idle_runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
@@ -92,23 +95,6 @@ baseline_exe = os.environ.get("TARNWICK_BASELINE")
 app_template = os.path.join(build, "app")
 
 
-def family(root):
-    """The process and all its descendants."""
-    parents = {}
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                parents[int(pid)] = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            pass
-    found, todo = set(), [root]
-    while todo:
-        p = todo.pop()
-        found.add(p)
-        todo.extend(c for c, pp in parents.items() if pp == p and c not in found)
-    return found
-
-
 def cpu_seconds(pids):
     ticks = {}
     for pid in pids:
@@ -119,16 +105,6 @@ def cpu_seconds(pids):
         except (OSError, IndexError, ValueError):
             pass
     return ticks
-
-
-def private_bus(profile):
-    """A session bus of the run's own; returns (daemon, address)."""
-    runtime = os.path.join(profile, "runtime")
-    os.makedirs(runtime, mode=0o700)
-    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                              env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
-    return daemon, daemon.stdout.readline().strip(), runtime
 
 
 def launch(program, page, token, profile, bus, runtime):
@@ -195,18 +171,7 @@ def one_run(program, page, token, idle=False):
         proc.kill()
         proc.wait()
     current = None
-    # The bus and the services it started (the document portal mounts a file
-    # system in the run's runtime folder).
-    services = family(daemon.pid) - {daemon.pid}
-    daemon.terminate()
-    daemon.wait()
-    for pid in services:
-        try:
-            os.kill(pid, 15)
-        except OSError:
-            pass
-    subprocess.run(["fusermount3", "-u", "-z", os.path.join(runtime, "doc")],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    end_bus(daemon, runtime)
     stderr.close()
     try:
         shutil.rmtree(profile, ignore_errors=True)
