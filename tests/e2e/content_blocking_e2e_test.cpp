@@ -63,6 +63,12 @@ class ContentBlockingOnAPage : public ::testing::Test {
       } else if (path == "/links") {
         // Served on any host: the site is the host the test asks for.
         r.body = LocalServer::Page("Links", R"(<a id="news" href="http://news.example/">News</a>)");
+      } else if (path == "/framed") {
+        r.body = LocalServer::Page("Framed", R"(<iframe src="http://links.example/follow"></iframe>)");
+      } else if (path == "/follow") {
+        // A frame that follows its own link as soon as it is shown.
+        r.body = LocalServer::Page("Follow", R"(<a id="news" href="http://news.example/">News</a>)"
+                                             R"(<script>onload = () => document.getElementById('news').click()</script>)");
       } else {
         r.body = "";
         r.content_type = path.ends_with(".js") ? "text/javascript" : "image/gif";
@@ -143,7 +149,7 @@ TEST_F(ContentBlockingOnAPage, ListHostsAreBlockedUnlessBlockingIsOffOrTheSiteAl
   EXPECT_EQ(NamedElementDisplay(b), "none");
 }
 
-TEST_F(ContentBlockingOnAPage, APageReachedByALinkFollowsItsOwnSitesChoiceNotTheSiteBefore) {
+TEST_F(ContentBlockingOnAPage, APageReachedByALinkBackOrForwardFollowsItsOwnSitesChoiceNotTheSiteBefore) {
   CopyFolder(kBuiltLists, t.dir.file("FilterLists"), true);
   g_mkdir_with_parents(t.dir.file("Blocking").c_str(), 0700);
   struct Case {
@@ -174,6 +180,27 @@ TEST_F(ContentBlockingOnAPage, APageReachedByALinkFollowsItsOwnSitesChoiceNotThe
     EXPECT_EQ(NamedElementDisplay(b), c.display);
     t.app.windows.clear();
   }
+}
+
+TEST_F(ContentBlockingOnAPage, AFrameFollowingALinkToAnAllowedSiteLeavesThePageFiltered) {
+  CopyFolder(kBuiltLists, t.dir.file("FilterLists"), true);
+  g_mkdir_with_parents(t.dir.file("Blocking").c_str(), 0700);
+  t.dir.write("Blocking/AllowedSites.txt", "news.example\n");
+  frmBrowser& b = t.app.windows.get<frmBrowser>();
+  ASSERT_TRUE(PumpUntil([&] { return ContentBlocking::Shared().Ready(); }, 60000));
+  const auto asked = [&](const std::string& request) {
+    return std::find(server.requests.begin(), server.requests.end(), request) != server.requests.end();
+  };
+  b.brwWebBrowser->Navigate("http://top.example/framed");
+  ASSERT_TRUE(PumpUntil([&] { return asked("GET http://news.example/logo.png") && !b.brwWebBrowser->Busy(); }))
+      << "the frame followed its link to the allowed site";
+  ASSERT_TRUE(EngineCaughtUp(View(b)));
+  // The page, still on a site that is not allowed, asks for an ad, then
+  // (once that is answered or refused) for a picture of its own.
+  RunInPage(View(b), "var ad = new Image(); ad.onload = ad.onerror = () => { new Image().src = '/after.png'; };"
+                     "ad.src = 'http://ib.adnxs.com/later.gif';");
+  ASSERT_TRUE(PumpUntil([&] { return asked("GET http://top.example/after.png"); }));
+  EXPECT_FALSE(asked("GET http://ib.adnxs.com/later.gif"));
 }
 
 TEST_F(ContentBlockingOnAPage, WithBlockingOffNothingIsReadUntilItIsTurnedOn) {
