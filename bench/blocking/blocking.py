@@ -38,7 +38,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from session_bus import end_bus, private_bus  # noqa: E402
+from session_bus import end_bus, family, private_bus  # noqa: E402
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
@@ -208,6 +208,14 @@ def stages_of(stderr, start):
     return found
 
 
+def running(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def wait_for(condition, seconds):
     deadline = time.monotonic() + seconds
     while not condition():
@@ -248,12 +256,19 @@ def one_run(variant, page, keep_epiphany_filters=False):
             epiphany_filters = kept
     elif variant != "epiphany" or epiphany_filters:
         print("  %s, %s page: no load event in %d s" % (variant, page, LOAD_WAIT), file=sys.stderr)
+    # The next run starts once every process of this one is gone (the
+    # engine's processes end after the program does).
+    processes = family(proc.pid)
     proc.terminate()
     try:
         proc.wait(10)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
+    if not wait_for(lambda: not any(running(pid) for pid in processes), 10):
+        for pid in processes:
+            if running(pid):
+                os.kill(pid, 9)
     current = None
     end_bus(daemon, runtime)
     stderr.close()
@@ -328,8 +343,8 @@ if only in ("all", "page"):
 
     def reached(v):
         values = [r["ads"] for r in page.get(v, []) if r]
-        return "%g" % statistics.median(values) if values else "-"
-    rows.append(("its requests to list hosts that reached the server (of %d), median" % AD_REQUESTS,
+        return "%g (%d–%d)" % (statistics.median(values), min(values), max(values)) if values else "-"
+    rows.append(("its requests to list hosts that reached the server (of %d)" % AD_REQUESTS,
                  reached("on"), reached("off"), reached("epiphany")))
 
 print()
@@ -341,8 +356,13 @@ for row in rows:
     print("| " + " | ".join(row) + " |")
 if only in ("all", "startup"):
     on, off = (statistics.median([r["startup"] for r in startup[v] if r]) for v in ("on", "off"))
+    # From `main` on: what the dynamic loader took before it, the same work
+    # for both, varies by some 10 ms from run to run.
+    on_main, off_main = (statistics.median([r["startup"] - r["stages"]["main"] for r in startup[v]
+                                            if r and "main" in r["stages"]]) for v in ("on", "off"))
     print()
-    print("start-up with blocking on / off: %.3f" % (on / off))
+    print("start-up with blocking on / off: %.3f (%.0f / %.0f ms); from `main` to the load event: %.3f (%.0f / %.0f ms)"
+          % (on / off, on, off, on_main / off_main, on_main, off_main))
     print()
     print("Tarnwick's start-up stages (small page), median ms after the process started:")
     names = sorted({n for v in ("on", "off") for r in startup[v] if r for n in r["stages"]},
