@@ -26,6 +26,10 @@ script (the request rules the build made, one JSON of content-blocker rules a
 URL), its settings in a key file of the run's own profile, and its lists
 compiled by one first start beforehand and copied into each run's profile (as
 every start after its first finds them).
+
+With BLOCKING_BENCH_SAME=1 the "off" column runs with blocking on as well: the
+two columns then differ only by chance, which shows how far apart one run's
+medians land for the same program.
 """
 import http.server
 import os
@@ -44,6 +48,7 @@ build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
 # "startup" or "page" measures only that.
 only = sys.argv[3] if len(sys.argv) > 3 else "all"
+same_twice = os.environ.get("BLOCKING_BENCH_SAME") == "1"
 AD_DELAY = 0.040
 AD_HOSTS = ["ib.adnxs.com", "c.amazon-adsystem.com", "ads.pubmatic.com", "securepubads.g.doubleclick.net",
             "pagead2.googlesyndication.com", "www.google-analytics.com", "sb.scorecardresearch.com",
@@ -190,7 +195,7 @@ def launch(variant, page, token, profile, bus, runtime):
             f.write(b"[DefaultPage]\r\nHomePage=" + home.encode() + b"\r\n")
         os.makedirs(os.path.join(app_dir, "Blocking"))
         with open(os.path.join(app_dir, "Blocking", "Blocking.ini"), "wb") as f:
-            f.write(b"[Blocking]\r\nEnabled=%d\r\n" % (variant != "off"))
+            f.write(b"[Blocking]\r\nEnabled=%d\r\n" % (variant != "off" or same_twice))
         argv, env["TARNWICK_APP_DIR"] = [tarnwick_exe], app_dir
     stderr = open(os.path.join(profile, "stderr"), "w+")
     start = time.monotonic()
@@ -349,6 +354,8 @@ if only in ("all", "page"):
 
 print()
 print("load average %s before, %s after; medians (minimum–maximum)" % (load_before, load_after))
+if same_twice:
+    print("BLOCKING_BENCH_SAME: the \"blocking off\" column ran with blocking on too")
 print()
 print("| | Tarnwick, blocking on | Tarnwick, blocking off | GNOME Web, its blocking on |")
 print("|---|---|---|---|")
