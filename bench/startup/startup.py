@@ -32,10 +32,10 @@ With TARNWICK_BASELINE set to another build's tarnwick executable, that
 build takes the bare view's place, started as Tarnwick is: two builds
 compared in one run, as a change to start-up is measured.
 """
-import http.server, os, shutil, statistics, subprocess, sys, tempfile, threading, time
+import os, statistics, sys, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from session_bus import end_bus, family, private_bus  # noqa: E402
+from session_bus import Programs, Session, family, serve  # noqa: E402
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
@@ -62,37 +62,19 @@ class Run:
 current = None
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    disable_nagle_algorithm = True
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        now = time.monotonic()
-        path, _, query = self.path.partition("?")
-        run = current
-        if run is not None and query == run.token:
-            if path == "/loaded" and not run.loaded.is_set():
-                run.loaded_at = now
-                run.loaded.set()
-            elif path in ("/small", "/long") and run.page_requested is None:
-                run.page_requested = now
-        body = {"/small": SMALL, "/long": LONG}.get(path, b"")
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+def answer(path, query, now):
+    run = current
+    if run is not None and query == run.token:
+        if path == "/loaded" and not run.loaded.is_set():
+            run.loaded_at = now
+            run.loaded.set()
+        elif path in ("/small", "/long") and run.page_requested is None:
+            run.page_requested = now
+    return {"/small": SMALL, "/long": LONG}.get(path, b""), "text/html"
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-threading.Thread(target=server.serve_forever, daemon=True).start()
-base = "http://127.0.0.1:%d" % server.server_address[1]
-tarnwick_exe = os.path.join(build, "app", "tarnwick")
-bare_exe = os.path.join(build, "bench", "bare_webview")
-baseline_exe = os.environ.get("TARNWICK_BASELINE")
-app_template = os.path.join(build, "app")
+server, base = serve(answer)
+programs = Programs(build)
 
 
 def cpu_seconds(pids):
@@ -105,28 +87,6 @@ def cpu_seconds(pids):
         except (OSError, IndexError, ValueError):
             pass
     return ticks
-
-
-def launch(program, page, token, profile, bus, runtime):
-    """Starts one program on a fresh profile; returns (process, argv start time)."""
-    env = dict(os.environ, HOME=profile, DBUS_SESSION_BUS_ADDRESS=bus, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(profile, "config"),
-               XDG_DATA_HOME=os.path.join(profile, "data"), XDG_CACHE_HOME=os.path.join(profile, "cache"),
-               TARNWICK_STARTUP_TRACE="1")
-    home = "%s/%s?%s" % (base, page, token)
-    if program == "tarnwick" or baseline_exe:
-        app_dir = os.path.join(profile, "app")
-        shutil.copytree(app_template, app_dir, ignore=shutil.ignore_patterns("tarnwick", "Engine"))
-        os.makedirs(os.path.join(app_dir, "HomePage"), exist_ok=True)
-        with open(os.path.join(app_dir, "HomePage", "HomePage.ini"), "wb") as f:
-            f.write(b"[DefaultPage]\r\nHomePage=" + home.encode() + b"\r\n")
-        exe = tarnwick_exe if program == "tarnwick" else baseline_exe
-        argv, env["TARNWICK_APP_DIR"] = [exe], app_dir
-    else:
-        argv = [bare_exe, home]
-    stderr = open(os.path.join(profile, "stderr"), "w+")
-    start = time.monotonic()
-    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
-    return proc, start, stderr
 
 
 def stages_of(stderr, start):
@@ -142,13 +102,12 @@ def stages_of(stderr, start):
 
 def one_run(program, page, token, idle=False):
     global current
-    profile = tempfile.mkdtemp(prefix="tarnwick-bench-")
     run = current = Run(token)
-    daemon, bus, runtime = private_bus(profile)
-    proc, start, stderr = launch(program, page, token, profile, bus, runtime)
+    sess = Session()
+    start = sess.launch(programs, program, "%s/%s?%s" % (base, page, token), TARNWICK_STARTUP_TRACE="1")
     result = None
     if run.loaded.wait(30):
-        stages = stages_of(stderr, start)
+        stages = stages_of(sess.stderr, start)
         if run.page_requested is not None:
             stages["page-requested"] = (run.page_requested - start) * 1000
         result = {"startup": (run.loaded_at - start) * 1000, "stages": stages}
@@ -159,30 +118,18 @@ def one_run(program, page, token, idle=False):
             samples, begun = [], time.monotonic()
             for at in (0, 1, IDLE_SECONDS, IDLE_SECONDS + 1):
                 time.sleep(max(0.0, begun + at - time.monotonic()))
-                samples.append(cpu_seconds(family(proc.pid)))
+                samples.append(cpu_seconds(family(sess.proc.pid)))
             used = lambda a, b: sum(t - a.get(pid, 0) for pid, t in b.items()) / os.sysconf("SC_CLK_TCK")
             result["idle"] = used(samples[0], samples[2])
             result["settled"] = used(samples[1], samples[3])
             result["processes"] = len(samples[-1])
-    proc.terminate()
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    sess.close()
     current = None
-    end_bus(daemon, runtime)
-    stderr.close()
-    try:
-        shutil.rmtree(profile, ignore_errors=True)
-    except OSError:
-        pass
     return result
 
 
 PROGRAMS = ["bare", "tarnwick"]
-NAMES = {"bare": "Tarnwick " + baseline_exe if baseline_exe else "bare gtkmm + WebKitWebView",
-         "tarnwick": "Tarnwick"}
+NAMES = programs.names
 counter = 0
 
 
