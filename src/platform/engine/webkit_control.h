@@ -106,6 +106,9 @@ class WebKitControl : public WebControl {
   // address.
   explicit WebKitControl(MessageBoxes* boxes = nullptr);
   ~WebKitControl() override;
+  // Spell checking in page text fields, in the languages of the user's
+  // locale; the engine's session does it a while after it starts.
+  static void UseSpellChecking(WebKitWebContext* context);
   WebKitControl(const WebKitControl&) = delete;
   WebKitControl& operator=(const WebKitControl&) = delete;
 
@@ -231,9 +234,6 @@ class WebKitControl : public WebControl {
   void ProposePrintFile(WebKitPrintOperation* operation);
   // The engine's developer extras, which the inspector needs.
   void EnableInspector();
-  // Spell checking in page text fields, in the languages of the user's
-  // locale, now or a while after the engine starts.
-  static void UseSpellChecking(WebKitWebContext* context);
   static void UseSpellCheckingSoon();
   static constexpr unsigned kSpellingDelayMs = 2000;
   void RaiseNavigateComplete();

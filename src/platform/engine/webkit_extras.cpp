@@ -65,13 +65,17 @@ void WebKitControl::UseSpellChecking(WebKitWebContext* context) {
   std::vector<std::string> names;
   for (const gchar* const* name = g_get_language_names(); name && *name; ++name) names.emplace_back(*name);
   const std::vector<std::string> languages = SpellingLanguages(names);
+  // No language of the user's: nothing to check. Told of no languages at
+  // all, the engine would load its default one's dictionary anyway (some
+  // 5 MB, en_US's) for a checker that stays off.
+  if (languages.empty()) return;
   std::vector<const gchar*> list;
   for (const std::string& language : languages) list.push_back(language.c_str());
   list.push_back(nullptr);
   // A language without a dictionary installed is left out by the engine:
   // with none at all nothing is underlined, and nothing fails.
   webkit_web_context_set_spell_checking_languages(context, list.data());
-  webkit_web_context_set_spell_checking_enabled(context, !languages.empty());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 void WebKitControl::UseSpellCheckingSoon() {
