@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Memory of Tarnwick against a bare web view, and over many navigations.
 
-    python3 bench/memory/memory.py [build] [runs] [navigations]
+    python3 bench/memory/memory.py [build] [runs] [navigations]   (0: no walk)
 
 Needs a display (DISPLAY set; see bench/README.md). Both programs run in the
 same mode as in the start-up benchmark (bench/startup/startup.py): the bare
@@ -244,7 +244,7 @@ for page_name in PAGES:
                 loaded[page_name][program].append(r)
 
 walks = {}
-for program in PROGRAMS:
+for program in PROGRAMS if navigations > 0 else []:  # 0: the pages only
     table = []
     pages_seen = one_run(program, "page?n=1", lambda n, s: table.append((n, s)))
     walks[program] = (table, pages_seen)
@@ -289,7 +289,7 @@ for page_name in PAGES:
             "%s %.2f" % (name, totals["tarnwick", f] / totals["bare", f]) for f, name in FIELDS))
     print()
 
-for program in PROGRAMS:
+for program in walks:
     table, pages_seen = walks[program]
     print("%s, %d navigations by location.href (the server saw %d of the %d page requests), %.0f s after each "
           "sample page loaded, MB:" % (programs.names[program], navigations, pages_seen, navigations, SETTLE))
