@@ -139,3 +139,16 @@ class Session:
         if self.stderr is not None:
             self.stderr.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def stages_of(stderr, start):
+    """The start-up stages a program with TARNWICK_STARTUP_TRACE set wrote to
+    `stderr` so far: name -> ms after `start` (monotonic clock)."""
+    stderr.flush()
+    stderr.seek(0)
+    found = {}
+    for line in stderr:
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == "tarnwick-stage" and parts[1] not in found:
+            found[parts[1]] = (int(parts[2]) / 1e6 - start) * 1000
+    return found

@@ -42,7 +42,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from session_bus import end_bus, family, private_bus  # noqa: E402
+from session_bus import end_bus, family, private_bus, stages_of  # noqa: E402
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
@@ -200,17 +200,6 @@ def launch(variant, page, token, profile, bus, runtime):
     stderr = open(os.path.join(profile, "stderr"), "w+")
     start = time.monotonic()
     return subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=stderr), start, stderr
-
-
-def stages_of(stderr, start):
-    stderr.flush()
-    stderr.seek(0)
-    found = {}
-    for line in stderr:
-        parts = line.split()
-        if len(parts) == 3 and parts[0] == "tarnwick-stage" and parts[1] not in found:
-            found[parts[1]] = (int(parts[2]) / 1e6 - start) * 1000
-    return found
 
 
 def running(pid):

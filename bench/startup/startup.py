@@ -35,7 +35,7 @@ compared in one run, as a change to start-up is measured.
 import os, statistics, sys, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from session_bus import Programs, Session, family, serve  # noqa: E402
+from session_bus import Programs, Session, family, serve, stages_of  # noqa: E402
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
@@ -87,17 +87,6 @@ def cpu_seconds(pids):
         except (OSError, IndexError, ValueError):
             pass
     return ticks
-
-
-def stages_of(stderr, start):
-    stderr.flush()
-    stderr.seek(0)
-    found = {}
-    for line in stderr:
-        parts = line.split()
-        if len(parts) == 3 and parts[0] == "tarnwick-stage" and parts[1] not in found:
-            found[parts[1]] = (int(parts[2]) / 1e6 - start) * 1000
-    return found
 
 
 def one_run(program, page, token, idle=False):
