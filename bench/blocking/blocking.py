@@ -279,9 +279,12 @@ def cell(values, unit="ms"):
     return "%.0f ms (%.0f–%.0f)" % (statistics.median(values), min(values), max(values))
 
 
-def stage_median(results, name):
-    values = [r["stages"][name] for r in results if r and name in r["stages"]]
+def median_or_none(values):
     return statistics.median(values) if values else None
+
+
+def stage_median(results, name):
+    return median_or_none([r["stages"][name] for r in results if r and name in r["stages"]])
 
 
 with open("/proc/loadavg") as f:
@@ -351,14 +354,17 @@ print("|---|---|---|---|")
 for row in rows:
     print("| " + " | ".join(row) + " |")
 if only in ("all", "startup"):
-    on, off = (statistics.median([r["startup"] for r in startup[v] if r]) for v in ("on", "off"))
+    on, off = (median_or_none([r["startup"] for r in startup[v] if r]) for v in ("on", "off"))
     # From `main` on: what the dynamic loader took before it, the same work
     # for both, varies by some 10 ms from run to run.
-    on_main, off_main = (statistics.median([r["startup"] - r["stages"]["main"] for r in startup[v]
-                                            if r and "main" in r["stages"]]) for v in ("on", "off"))
+    on_main, off_main = (median_or_none([r["startup"] - r["stages"]["main"] for r in startup[v]
+                                         if r and "main" in r["stages"]]) for v in ("on", "off"))
     print()
-    print("start-up with blocking on / off: %.3f (%.0f / %.0f ms); from `main` to the load event: %.3f (%.0f / %.0f ms)"
-          % (on / off, on, off, on_main / off_main, on_main, off_main))
+    if None in (on, off, on_main, off_main):
+        print("start-up with blocking on / off: no ratio, every run of one side failed (see above)")
+    else:
+        print("start-up with blocking on / off: %.3f (%.0f / %.0f ms); from `main` to the load event: %.3f "
+              "(%.0f / %.0f ms)" % (on / off, on, off, on_main / off_main, on_main, off_main))
     print()
     print("Tarnwick's start-up stages (small page), median ms after the process started:")
     names = sorted({n for v in ("on", "off") for r in startup[v] if r for n in r["stages"]},
